@@ -1,0 +1,74 @@
+// The text form of a LongStationIdentifier body. Every part is copied with
+// its field's width as a bound, so neither a long text nor an identifier
+// without terminators can overrun a buffer.
+#include "station_id.h"
+
+#include <cstring>
+
+enum { STATION_TEXT_WORK_SIZE = 128 };
+
+// Copies the first `length` characters of text (fewer if the field is
+// narrower) into the field at id + offset, NUL-terminated.
+static void store_part(uint8_t *id, int offset, int field_size, const char *text, size_t length)
+{
+    size_t room = static_cast<size_t>(field_size - 1);
+    if (length > room)
+        length = room;
+    memcpy(id + offset, text, length);
+    id[offset + length] = 0;
+}
+
+uint8_t *parse_long_station_id(uint8_t *id, const char *text)
+{
+    memset(id, 0, LONG_STATION_ID_SIZE);
+    if (text == nullptr)
+        return id;
+    char work[STATION_TEXT_WORK_SIZE];
+    size_t length = strnlen(text, sizeof work - 1);
+    memcpy(work, text, length);
+    work[length] = '\0';
+
+    char *last_colon = strrchr(work, ':');
+    if (last_colon == nullptr) {
+        store_part(id, LONG_COMPONENT_OFFSET, LONG_COMPONENT_SIZE, work, length);
+        return id;
+    }
+    const char *component = last_colon + 1;
+    store_part(id, LONG_COMPONENT_OFFSET, LONG_COMPONENT_SIZE, component, strlen(component));
+    *last_colon = '\0';
+    char *station_colon = strrchr(work, ':');
+    if (station_colon == nullptr) {
+        store_part(id, LONG_STATION_OFFSET, LONG_STATION_SIZE, work, strlen(work));
+        return id;
+    }
+    const char *station = station_colon + 1;
+    store_part(id, LONG_STATION_OFFSET, LONG_STATION_SIZE, station, strlen(station));
+    *station_colon = '\0';
+    store_part(id, LONG_NETWORK_OFFSET, LONG_NETWORK_SIZE, work, strlen(work));
+    return id;
+}
+
+// Appends the field at id + offset, read up to its NUL or its width less one,
+// after a colon when out already holds text.
+static void append_part(char *out, size_t *used, const uint8_t *id, int offset, int field_size)
+{
+    const char *part = reinterpret_cast<const char *>(id + offset);
+    size_t length = strnlen(part, static_cast<size_t>(field_size - 1));
+    if (length == 0)
+        return;
+    if (*used > 0)
+        out[(*used)++] = ':';
+    memcpy(out + *used, part, length);
+    *used += length;
+    out[*used] = '\0';
+}
+
+char *format_long_station_id(char *out, const uint8_t *id)
+{
+    size_t used = 0;
+    out[0] = '\0';
+    append_part(out, &used, id, LONG_NETWORK_OFFSET, LONG_NETWORK_SIZE);
+    append_part(out, &used, id, LONG_STATION_OFFSET, LONG_STATION_SIZE);
+    append_part(out, &used, id, LONG_COMPONENT_OFFSET, LONG_COMPONENT_SIZE);
+    return out;
+}
