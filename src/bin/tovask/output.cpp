@@ -1,0 +1,76 @@
+// TOVASK's checked writers: every text that goes into the ASCII form passes
+// here, so a closed pipe or a full disk is caught right after the write that
+// met it, and field lines get their fixed value column.
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "tovask.h"
+
+namespace {
+
+// Width of the value column; the description starts in the next column.
+constexpr size_t VALUE_COLUMNS = 31;
+
+// Formats into a string of whatever length the text needs.
+std::string format_text(const char *format, va_list args)
+{
+    va_list measure;
+    va_copy(measure, args);
+    int length = vsnprintf(nullptr, 0, format, measure);
+    va_end(measure);
+    if (length <= 0)
+        return std::string();
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    vsnprintf(text.data(), text.size(), format, args);
+    // A "%c" of a NUL byte ends the text there, as a C string would.
+    text.resize(strlen(text.c_str()));
+    return text;
+}
+
+void exit_on_write_error(void)
+{
+    if (!output_is_sound())
+        exit(1);
+}
+
+}  // namespace
+
+int16_t output_is_sound(void)
+{
+    if (!ferror(tovask.output))
+        return 1;
+    fprintf(stderr, "\nERROR: write error to: %s\n", tovask.output_path);
+    return 0;
+}
+
+void out_printf(const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    vfprintf(tovask.output, format, args);
+    va_end(args);
+    exit_on_write_error();
+}
+
+void write_field_line(const char *description, const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string value = format_text(format, args);
+    va_end(args);
+
+    std::string rest = "; ";
+    rest += description;
+    size_t semicolon = value.find(';');
+    if (semicolon != std::string::npos) {
+        rest = value.substr(semicolon) + rest;
+        value.resize(semicolon);
+    }
+    value.resize(VALUE_COLUMNS, ' ');
+    fputs(value.c_str(), tovask.output);
+    fputs(rest.c_str(), tovask.output);
+    fputc('\n', tovask.output);
+    exit_on_write_error();
+}
