@@ -7,7 +7,7 @@
 
 // Size of the caller's line buffer; lines are read at most 254 characters at
 // a time (fgets with INI_LINE_SIZE - 1).
-enum { INI_LINE_SIZE = 256 };
+constexpr int INI_LINE_SIZE = 256;
 
 // Returns the value of a key line: the text after the first '=' past its
 // leading blanks (' ' only; a tab belongs to the value). The value ends at the

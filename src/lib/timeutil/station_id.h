@@ -6,13 +6,11 @@
 #include <cstdint>
 
 // Byte layout of a LongStationIdentifier body: three NUL-terminated texts.
-enum {
-    LONG_STATION_ID_SIZE = 32,
-    LONG_NETWORK_OFFSET = 0,    LONG_NETWORK_SIZE = 8,    // at most 7 characters
-    LONG_STATION_OFFSET = 8,    LONG_STATION_SIZE = 16,   // at most 15 characters
-    LONG_COMPONENT_OFFSET = 24, LONG_COMPONENT_SIZE = 8,  // at most 7 characters
-    STATION_ID_TEXT_SIZE = 32   // 7 + ':' + 15 + ':' + 7 + NUL
-};
+constexpr int LONG_STATION_ID_SIZE = 32;
+constexpr int LONG_NETWORK_OFFSET = 0, LONG_NETWORK_SIZE = 8;       // at most 7 characters
+constexpr int LONG_STATION_OFFSET = 8, LONG_STATION_SIZE = 16;      // at most 15 characters
+constexpr int LONG_COMPONENT_OFFSET = 24, LONG_COMPONENT_SIZE = 8;  // at most 7 characters
+constexpr int STATION_ID_TEXT_SIZE = 32;   // 7 + ':' + 15 + ':' + 7 + NUL
 
 // Fills the 32 bytes at id from text and returns id. The text after the last
 // colon is the component, the text between the last two colons the station,

@@ -11,10 +11,11 @@
 using EpochTime = double;
 
 // Calendar flag: 1 selects the Gregorian calendar, any other value the Julian.
-enum : int16_t { CALENDAR_JULIAN = 0, CALENDAR_GREGORIAN = 1 };
+constexpr int16_t CALENDAR_JULIAN = 0;
+constexpr int16_t CALENDAR_GREGORIAN = 1;
 
 // Julian day number of 1970-01-01 (Gregorian), the day EpochTime counts from.
-enum : int32_t { EPOCH_JULIAN_DAY = 2440588 };
+constexpr int32_t EPOCH_JULIAN_DAY = 2440588;
 
 // Days before month m+1 (m = 0 to 14), row 0 for common years, row 1 for leap
 // years; entries 12 to 14 stand for the January and February that follow.

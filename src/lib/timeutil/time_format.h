@@ -23,7 +23,7 @@
 // yy is year - 2000 from 2000 on, else year - 1900 (at least two digits).
 using TimeFormat = int16_t;
 
-enum { FORMAT_BUFFER_SIZE = 40 };
+constexpr int FORMAT_BUFFER_SIZE = 40;
 
 // The one buffer that format_time fills; every call overwrites it.
 extern char format_buffer[FORMAT_BUFFER_SIZE];

@@ -1,0 +1,136 @@
+// Long station identifier text: parts read from the right, empty parts, parts
+// and texts longer than their fields (cut, never overrun), identifiers whose
+// fields use their whole width without a terminator, and the round trips.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "station_id.h"
+
+namespace {
+
+constexpr int GUARD = 16;
+constexpr uint8_t GUARD_BYTE = 0xA5;
+
+// An identifier body with guard bytes after it, to catch a write past byte 32.
+struct GuardedId {
+    uint8_t bytes[LONG_STATION_ID_SIZE + GUARD];
+};
+
+std::string field(const uint8_t *id, int offset, int size)
+{
+    return std::string(reinterpret_cast<const char *>(id + offset),
+                       strnlen(reinterpret_cast<const char *>(id + offset), size));
+}
+
+void make_id(uint8_t *id, const char *network, const char *station, const char *component)
+{
+    memset(id, 0, LONG_STATION_ID_SIZE);
+    memcpy(id + LONG_NETWORK_OFFSET, network, strlen(network));
+    memcpy(id + LONG_STATION_OFFSET, station, strlen(station));
+    memcpy(id + LONG_COMPONENT_OFFSET, component, strlen(component));
+}
+
+TEST(ParseLongStationId, ReadsPartsFromTheRight)
+{
+    std::string over_long = "XX:" + std::string(130, 'S') + ":Z";   // cut at 127: "Z" is lost
+    struct Case { std::string text; const char *network, *station, *component; } cases[] = {
+        {"BK:CMB:BHZ", "BK", "CMB", "BHZ"},
+        {"CMB:BHZ", "", "CMB", "BHZ"},
+        {"BHZ", "", "", "BHZ"},
+        {"A:B:C:D", "A:B", "C", "D"},
+        {":CMB:", "", "CMB", ""},
+        {"::", "", "", ""},
+        {"", "", "", ""},
+        {"bk:cmb:bhz", "bk", "cmb", "bhz"},
+        {"ABCDEFG:ABCDEFGHIJKLMNO:ABCDEFG", "ABCDEFG", "ABCDEFGHIJKLMNO", "ABCDEFG"},
+        {"NETWORK1:STATIONNAME12345:COMPONENT", "NETWORK", "STATIONNAME1234", "COMPONE"},
+        {"A:B:C:D:E:F:G:H:I", "A:B:C:D", "H", "I"},
+        {over_long, "", "XX", "SSSSSSS"},
+    };
+    for (const auto &c : cases) {
+        GuardedId id;
+        memset(id.bytes, GUARD_BYTE, sizeof id.bytes);
+        EXPECT_EQ(parse_long_station_id(id.bytes, c.text.c_str()), id.bytes);
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(field(id.bytes, LONG_NETWORK_OFFSET, LONG_NETWORK_SIZE), c.network);
+        EXPECT_EQ(field(id.bytes, LONG_STATION_OFFSET, LONG_STATION_SIZE), c.station);
+        EXPECT_EQ(field(id.bytes, LONG_COMPONENT_OFFSET, LONG_COMPONENT_SIZE), c.component);
+        // Every field is terminated inside itself, unused bytes are zero and
+        // nothing past the 32 bytes is touched.
+        EXPECT_EQ(id.bytes[LONG_NETWORK_SIZE - 1], 0);
+        EXPECT_EQ(id.bytes[LONG_STATION_OFFSET + LONG_STATION_SIZE - 1], 0);
+        EXPECT_EQ(id.bytes[LONG_COMPONENT_OFFSET + LONG_COMPONENT_SIZE - 1], 0);
+        for (int i = 0; i < GUARD; i++)
+            ASSERT_EQ(id.bytes[LONG_STATION_ID_SIZE + i], GUARD_BYTE);
+    }
+}
+
+TEST(ParseLongStationId, NullTextGivesAnEmptyIdentifier)
+{
+    uint8_t id[LONG_STATION_ID_SIZE];
+    memset(id, 'x', sizeof id);
+    parse_long_station_id(id, nullptr);
+    for (uint8_t byte : id)
+        EXPECT_EQ(byte, 0);
+}
+
+TEST(FormatLongStationId, JoinsTheNonEmptyParts)
+{
+    struct Case { const char *network, *station, *component, *text; } cases[] = {
+        {"BK", "CMB", "BHZ", "BK:CMB:BHZ"},
+        {"BK", "", "BHZ", "BK:BHZ"},
+        {"", "CMB", "", "CMB"},
+        {"", "", "BHZ", "BHZ"},
+        {"BK", "", "", "BK"},
+        {"", "", "", ""},
+        {"ABCDEFG", "ABCDEFGHIJKLMNO", "ABCDEFG", "ABCDEFG:ABCDEFGHIJKLMNO:ABCDEFG"},
+    };
+    for (const Case &c : cases) {
+        uint8_t id[LONG_STATION_ID_SIZE];
+        make_id(id, c.network, c.station, c.component);
+        char out[STATION_ID_TEXT_SIZE];
+        EXPECT_EQ(format_long_station_id(out, id), out);
+        EXPECT_STREQ(out, c.text);
+    }
+}
+
+TEST(FormatLongStationId, FieldsWithoutTerminatorsAreReadToTheirWidth)
+{
+    // A body from a damaged file: all 32 bytes are letters, no NUL anywhere.
+    uint8_t id[LONG_STATION_ID_SIZE];
+    memset(id, 'N', LONG_NETWORK_SIZE);
+    memset(id + LONG_STATION_OFFSET, 'S', LONG_STATION_SIZE);
+    memset(id + LONG_COMPONENT_OFFSET, 'C', LONG_COMPONENT_SIZE);
+    char out[STATION_ID_TEXT_SIZE + GUARD];
+    memset(out, GUARD_BYTE, sizeof out);
+    format_long_station_id(out, id);
+    EXPECT_STREQ(out, "NNNNNNN:SSSSSSSSSSSSSSS:CCCCCCC");
+    EXPECT_EQ(strlen(out), size_t(STATION_ID_TEXT_SIZE - 1));
+    for (int i = STATION_ID_TEXT_SIZE; i < STATION_ID_TEXT_SIZE + GUARD; i++)
+        EXPECT_EQ(static_cast<uint8_t>(out[i]), GUARD_BYTE);
+}
+
+TEST(LongStationId, RoundTrips)
+{
+    struct Case { const char *network, *station, *component, *back_network, *back_station,
+                  *back_component; } cases[] = {
+        {"BK", "CMB", "BHZ", "BK", "CMB", "BHZ"},
+        {"BK", "", "BHZ", "", "BK", "BHZ"},    // the network comes back as the station
+        {"", "CMB", "", "", "", "CMB"},        // a lone station comes back as a component
+        {"", "CMB", "BHZ", "", "CMB", "BHZ"},
+    };
+    for (const Case &c : cases) {
+        uint8_t id[LONG_STATION_ID_SIZE], back[LONG_STATION_ID_SIZE];
+        make_id(id, c.network, c.station, c.component);
+        char text[STATION_ID_TEXT_SIZE];
+        parse_long_station_id(back, format_long_station_id(text, id));
+        SCOPED_TRACE(text);
+        EXPECT_EQ(field(back, LONG_NETWORK_OFFSET, LONG_NETWORK_SIZE), c.back_network);
+        EXPECT_EQ(field(back, LONG_STATION_OFFSET, LONG_STATION_SIZE), c.back_station);
+        EXPECT_EQ(field(back, LONG_COMPONENT_OFFSET, LONG_COMPONENT_SIZE), c.back_component);
+    }
+}
+
+}  // namespace
