@@ -89,13 +89,15 @@ static void prepare_keys(void)
     raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0)
-        return;
+    // The handlers come first, so that no signal finds the mode changed
+    // without a way back.
     terminal_changed = true;
     atexit(restore_terminal);
     catch_ending_signal(SIGINT);
     catch_ending_signal(SIGTERM);
     catch_ending_signal(SIGHUP);
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0)
+        terminal_changed = false;
 }
 
 static void push_code(int code)
