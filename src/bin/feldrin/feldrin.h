@@ -1,0 +1,106 @@
+// FELDRIN's records and steps: one JoinStation per distinct station, the
+// session that holds them with the two inputs, and the routines that
+// analyse the inputs, write the joined output and report.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "paths.h"
+#include "suds.h"
+#include "timeutil.h"
+
+// Structures kept per station and file, and global structures of file 1.
+inline constexpr int32_t JOIN_MAX_STRUCTS = 512;
+
+// Position of a trace record that holds no trace.
+inline constexpr int32_t JOIN_NO_TRACE = -2147483641;
+
+// A station's DescripTrace in one input.
+struct JoinTrace {
+    int32_t position;  // tag position, JOIN_NO_TRACE when none
+    double start;      // initial sample time + time correction
+    double end;        // start + samples / (samples per second + rate correction)
+    int32_t samples;   // number of samples
+    int32_t data_length;  // bytes of its data block
+    char data_type;    // sample letter
+};
+
+// Everything found for one StationIdentifier (all twelve bytes).
+struct JoinStation {
+    uint8_t key[SUDS_STATID_SIZE];
+    int32_t file1_count;
+    int32_t file1_positions[JOIN_MAX_STRUCTS];
+    int32_t file2_count;
+    int32_t file2_positions[JOIN_MAX_STRUCTS];
+    JoinTrace trace1;
+    JoinTrace trace2;
+};
+
+struct JoinSession {
+    JoinStation *stations;
+    JoinStation *current;      // the record last found or added
+    int16_t station_count;
+    int16_t input1;            // SUDS descriptors
+    int16_t input2;
+    char input1_path[PLATFORM_PATH_MAX];
+    char input2_path[PLATFORM_PATH_MAX];
+    int32_t global_count;      // file-1 structures of no station
+    int32_t global_positions[JOIN_MAX_STRUCTS];
+};
+
+// The output descriptor, its path and the padding window (/W).
+extern int16_t join_output;
+extern char join_output_path[PLATFORM_PATH_MAX];
+extern double join_padding_window;
+
+// The log, nullptr when it could not be created.
+extern FILE *join_log;
+
+// Reports to the log (when open), then to standard error.
+void join_log_printf(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
+// Reads both inputs and fills the station records and the global list.
+// Returns true, or false after reporting the failure.
+bool analyze_join_inputs(JoinSession *session);
+
+// Makes the record whose key equals the twelve bytes at key current, adding
+// one at the end when none does. Returns false after reporting when memory
+// runs out.
+bool find_or_add_join_station(const uint8_t *key, JoinSession *session);
+
+// Appends one record with no traces and makes it current. Returns false
+// when memory runs out (the array is then unchanged).
+bool grow_join_stations(JoinSession *session);
+
+// Writes the file-1 global structures, then each station's structures and
+// trace. Returns true, or false after reporting the failure.
+bool write_joined_output(JoinSession *session);
+
+// Writes the current station's traces: joined when the second follows the
+// first closely enough, else the first alone. Returns false after reporting.
+bool join_traces(JoinSession *session);
+
+// Copies the current station's one trace (trace 1 when it has one, else
+// trace 2) unchanged, using piece (JOIN_PIECE bytes). Returns false after
+// reporting.
+bool copy_single_trace(JoinSession *session, uint8_t *piece);
+
+// Copies the DescripTrace at position of input fd and its data block
+// unchanged, after the "Copying" report. Returns false after reporting.
+bool copy_trace_unchanged(int16_t fd, int32_t position, const JoinStation *station,
+                          uint8_t *piece);
+
+// Copies the structure at position of input fd, with its data block, to the
+// output. Returns false after printing the failure to standard error.
+bool copy_struct_with_data(int16_t fd, int32_t position);
+
+// Copies nbytes from where fd stands to the output, piece by piece through
+// piece (JOIN_PIECE bytes). Returns false after reporting.
+bool copy_join_data(int16_t fd, int64_t nbytes, uint8_t *piece);
+
+// Data blocks of traces move in pieces of this many bytes.
+inline constexpr int32_t JOIN_PIECE = 32767;
+
+// Prints the usage text and exits with code 1.
+[[noreturn]] void joiner_usage(void);

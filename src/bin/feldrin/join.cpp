@@ -1,0 +1,222 @@
+// Joining one station's two traces: trace 1, then zero samples for a short
+// gap or trace 2 cut by the overlap, then trace 2, written as one trace
+// under trace 1's DescripTrace. Traces that cannot be joined soundly leave
+// trace 1 alone in the output, with a warning.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "feldrin.h"
+
+namespace {
+
+// Sample counts beyond this are refused before any 64-bit product is formed.
+constexpr double SAMPLE_COUNT_LIMIT = 1e15;
+
+// Bytes of one sample: 2 for the 16-bit letters, 8 for doubles, else 4.
+int32_t join_sample_size(char letter)
+{
+    switch (letter) {
+    case 'i':
+    case 'q':
+    case 's':
+    case 'u':
+        return 2;
+    case 'd':
+        return 8;
+    default:
+        return 4;
+    }
+}
+
+// The last sample (up to 8 bytes) of a run of bytes read piece by piece.
+struct LastSample {
+    int32_t size;
+    uint8_t bytes[8];
+};
+
+void note_last_sample(LastSample *last, const uint8_t *data, int32_t length)
+{
+    if (length >= last->size) {
+        memcpy(last->bytes, data + length - last->size, last->size);
+        return;
+    }
+    memmove(last->bytes, last->bytes + length, last->size - length);
+    memcpy(last->bytes + last->size - length, data, length);
+}
+
+int64_t sample_value(const LastSample &sample)
+{
+    if (sample.size == 2)
+        return suds_load_int16(sample.bytes);
+    if (sample.size == 4)
+        return suds_load_int32(sample.bytes);
+    return static_cast<int64_t>(suds_load_uint32(sample.bytes)) |
+           (static_cast<int64_t>(suds_load_uint32(sample.bytes + 4)) << 32);
+}
+
+// Reads nbytes from fd piece by piece and notes their last sample; copies
+// them to the output unless discard is set. Returns false after reporting.
+bool pass_samples(int16_t fd, int64_t nbytes, bool discard, uint8_t *piece, LastSample *last)
+{
+    while (nbytes > 0) {
+        int32_t size = nbytes < JOIN_PIECE ? static_cast<int32_t>(nbytes) : JOIN_PIECE;
+        if (suds_read_data(fd, piece, size) != 1 ||
+            (!discard && suds_write_data(join_output, piece, size) != 1)) {
+            join_log_printf("%s\n", suds_error_text());
+            return false;
+        }
+        note_last_sample(last, piece, size);
+        nbytes -= size;
+    }
+    return true;
+}
+
+// Writes count zero samples of sample_size bytes.
+bool write_zero_samples(int64_t count, int32_t sample_size, uint8_t *piece)
+{
+    memset(piece, 0, JOIN_PIECE);
+    for (int64_t left = count * sample_size; left > 0;) {
+        int32_t size = left < JOIN_PIECE ? static_cast<int32_t>(left) : JOIN_PIECE;
+        if (suds_write_data(join_output, piece, size) != 1) {
+            join_log_printf("%s\n", suds_error_text());
+            return false;
+        }
+        left -= size;
+    }
+    return true;
+}
+
+// The sample count of a trace, bounded by its data block.
+int32_t samples_in_block(const JoinTrace &trace, int32_t sample_size, const char *name,
+                         int trace_number)
+{
+    int32_t in_block = trace.data_length / sample_size;
+    if (trace.samples >= 0 && trace.samples <= in_block)
+        return trace.samples;
+    int32_t samples = trace.samples < 0 ? 0 : in_block;
+    join_log_printf("WARNING: Station %.5s, trace %d has %ld samples, data for %ld\n", name,
+                    trace_number, static_cast<long>(trace.samples), static_cast<long>(samples));
+    return samples;
+}
+
+void report_mismatch(const char *name, int32_t samples1, const LastSample &last1,
+                     int64_t overlap, const LastSample &first_left_out)
+{
+    int64_t value1 = sample_value(last1);
+    int64_t value2 = sample_value(first_left_out);
+    if (value1 == value2)
+        return;
+    if (last1.size == 2)
+        join_log_printf("WARNING: station: %.5s, sample mismatch: %ld:%d %ld:%d\n", name,
+                        static_cast<long>(samples1), static_cast<int>(value1),
+                        static_cast<long>(overlap), static_cast<int>(value2));
+    else if (last1.size == 4)
+        join_log_printf("WARNING: station: %.5s, sample mismatch: %ld:%ld %ld:%ld\n", name,
+                        static_cast<long>(samples1), static_cast<long>(value1),
+                        static_cast<long>(overlap), static_cast<long>(value2));
+    else
+        join_log_printf("WARNING: station: %.5s, sample mismatch: %ld:%lld %ld:%lld\n", name,
+                        static_cast<long>(samples1), static_cast<long long>(value1),
+                        static_cast<long>(overlap), static_cast<long long>(value2));
+}
+
+}  // namespace
+
+bool join_traces(JoinSession *session)
+{
+    static uint8_t piece[JOIN_PIECE];
+    const JoinStation *station = session->current;
+    const JoinTrace &trace1 = station->trace1;
+    const JoinTrace &trace2 = station->trace2;
+    const char *name = reinterpret_cast<const char *>(station->key + SUDS_STATID_STATION);
+
+    if (trace1.start > trace2.start) {
+        join_log_printf("WARNING: Station %.5s, trace 2 earlier than trace 1\n", name);
+        return copy_trace_unchanged(session->input1, trace1.position, station, piece);
+    }
+    double gap = trace2.start - trace1.end;
+    if (gap > join_padding_window) {
+        join_log_printf("WARNING: Station %.5s, trace 1 LST to trace 2 IST exceeds window!\n",
+                        name);
+        return copy_trace_unchanged(session->input1, trace1.position, station, piece);
+    }
+
+    SudsStructBuffer buf;
+    if (suds_seek(session->input1, trace1.position) != 1 ||
+        suds_read_struct(session->input1, &buf) != 1) {
+        join_log_printf("%s\n", suds_error_text());
+        return false;
+    }
+    float rate = suds_load_float(buf.body + SUDS_DESCRIPTRACE_SAMPLE_RATE) +
+                 suds_load_float(buf.body + SUDS_DESCRIPTRACE_RATE_CORRECTION);
+    if (!(rate > 0.0f) || !std::isfinite(rate) || !std::isfinite(gap)) {
+        join_log_printf("WARNING: Station %.5s, sample rate %g, trace 1 copied alone\n", name,
+                        static_cast<double>(rate));
+        return copy_trace_unchanged(session->input1, trace1.position, station, piece);
+    }
+    if (trace2.data_type != trace1.data_type) {
+        join_log_printf("WARNING: Station %.5s, data types %c and %c, trace 1 copied alone\n",
+                        name, trace1.data_type, trace2.data_type);
+        return copy_trace_unchanged(session->input1, trace1.position, station, piece);
+    }
+    const int32_t sample_size = join_sample_size(trace1.data_type);
+    const int32_t samples1 = samples_in_block(trace1, sample_size, name, 1);
+    const int32_t samples2 = samples_in_block(trace2, sample_size, name, 2);
+
+    double gap_samples = gap * rate;
+    int64_t n = 0;
+    if (std::fabs(gap) >= 1.0 / rate) {
+        if (!(std::fabs(gap_samples) < SAMPLE_COUNT_LIMIT)) {
+            join_log_printf("ERROR: Station %.5s, joined trace too long\n", name);
+            return false;
+        }
+        n = static_cast<int64_t>(std::round(gap_samples));
+    }
+    if (-n > samples2) {
+        join_log_printf("WARNING: Station %.5s, overlap of %lld samples longer than trace 2, "
+                        "trace 1 copied alone\n",
+                        name, static_cast<long long>(-n));
+        return copy_trace_unchanged(session->input1, trace1.position, station, piece);
+    }
+    int64_t total = samples1 + n + samples2;
+    if (total * sample_size > INT32_MAX) {
+        join_log_printf("ERROR: Station %.5s, joined trace too long\n", name);
+        return false;
+    }
+
+    join_log_printf("Joining: %.5s:%c", name, static_cast<char>(station->key[SUDS_STATID_COMPONENT]));
+    if (n > 0)
+        join_log_printf(" %.2f second padding.\n", n / static_cast<double>(rate));
+    else if (n < 0)
+        join_log_printf(" %.2f second overlap.\n", -n / static_cast<double>(rate));
+    else
+        join_log_printf(" matched up.\n");
+
+    suds_store_int32(buf.body + SUDS_DESCRIPTRACE_SAMPLES, static_cast<int32_t>(total));
+    buf.data_length = static_cast<int32_t>(total * sample_size);
+    if (suds_write_struct(join_output, &buf) != 1) {
+        join_log_printf("%s\n", suds_error_text());
+        return false;
+    }
+    LastSample last1 = {sample_size, {}};
+    if (!pass_samples(session->input1, int64_t{samples1} * sample_size, false, piece, &last1))
+        return false;
+    if (n > 0 && !write_zero_samples(n, sample_size, piece))
+        return false;
+
+    if (suds_seek(session->input2, trace2.position) != 1 ||
+        suds_read_struct(session->input2, &buf) != 1) {
+        join_log_printf("%s\n", suds_error_text());
+        return false;
+    }
+    int64_t left_out = n < 0 ? -n : 0;
+    LastSample last_left_out = {sample_size, {}};
+    LastSample last2 = {sample_size, {}};
+    if (!pass_samples(session->input2, left_out * sample_size, true, piece, &last_left_out) ||
+        !pass_samples(session->input2, (samples2 - left_out) * sample_size, false, piece, &last2))
+        return false;
+    if (n <= -2 && samples1 > 0)
+        report_mismatch(name, samples1, last1, left_out, last_left_out);
+    return true;
+}

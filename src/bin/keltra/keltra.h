@@ -1,0 +1,101 @@
+// KELTRA's shared state and steps: the settings read from the command line,
+// the traces found by the analysis, the time window, and the routines that
+// analyse the inputs, compute the window and write the trimmed output.
+#pragma once
+
+#include <cstdint>
+
+#include "suds.h"
+#include "timeutil.h"
+
+// Seed and "not given" value of the window settings and extremes.
+inline constexpr double WINDOW_UNSET = 1e30;
+
+// One DescripTrace of one input, as the window needs it.
+struct TrimTrace {
+    int16_t input_index;  // which input file (0 for the first)
+    int32_t position;     // file position of the DescripTrace's tag
+    double start;         // initial sample time + time correction
+    double end;           // start + number of samples / corrected rate
+};
+
+// Everything the command line sets.
+struct TrimSettings {
+    char **file_names;        // full paths; the last one is the output
+    int32_t file_count;
+    double ist_seed;          // -1e30 with /MAX, +1e30 with /MIN
+    double lst_seed;          // +1e30 with /MAX, -1e30 with /MIN
+    double absolute_ist;      // -1e30 unless /I
+    const char *ist_text;     // the /I text, nullptr when not given
+    double jump;              // -1e30 unless /J
+    double length;            // -1e30 unless /L
+    int16_t minutes;          // /M, 0 when not given
+    TimeFormat date_format;   // 4 (month/day) or 10 (day of year)
+    int32_t pad_value;        // /P
+    float baseline_seconds;   // /B, only checked for its sign
+    float taper_seconds;      // /T, above 0 forces pad value 0
+    bool no_overwrite_question;  // /N
+};
+
+extern TrimSettings trim_settings;
+
+// The traces of all inputs, in input and file order; freed by
+// compute_time_window once the window is known.
+extern TrimTrace *trim_traces;
+extern int32_t trim_trace_count;
+
+// The window: initial and last sample time of every output trace.
+extern double window_ist;
+extern double window_lst;
+
+// Number of inputs: every file name but the last.
+int32_t trim_input_count(void);
+
+// The output path: the last file name.
+const char *trim_output_path(void);
+
+// Reads every input and collects one TrimTrace per DescripTrace. Returns
+// true, or false after printing the failure (library error, multiplexed
+// data, a trace that cannot be trimmed, memory).
+bool analyze_inputs(void);
+
+// Appends one zeroed TrimTrace. Returns it, or nullptr when memory runs out
+// (the array is then unchanged).
+TrimTrace *grow_trim_traces(void);
+
+// Sets window_ist and window_lst from the traces and the settings, prints
+// them and frees the traces. Returns false after printing an error when /M
+// has no trace to start from.
+bool compute_time_window(void);
+
+// Copies every input into the output, trimming and padding each trace to
+// the window. Returns true, or false after printing the failure; what was
+// written so far stays in the output.
+bool trim_inputs(void);
+
+// Writes count pad samples of sample_size (2 or 4) bytes to output. Returns
+// true, or false after printing the library's message.
+bool write_pad_samples(int16_t output, int32_t sample_size, int64_t count);
+
+// Prints the usage text and exits with code 1.
+[[noreturn]] void trimmer_usage(void);
+
+// Flushes standard output, then prints the message to standard error, so
+// that errors land after the progress lines they belong to.
+void trim_error(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
+// The timing and sample form of a DescripTrace, corrections folded in.
+struct TraceTiming {
+    double start;        // initial sample time + time correction
+    float rate;          // samples per second + rate correction (float sum)
+    int32_t samples;     // number of samples
+    int32_t sample_size; // 4 for '2' and 'l', 2 for 'i', 'q', 's', 'u', else 0
+};
+
+// Reads the timing of the DescripTrace body.
+TraceTiming read_trace_timing(const uint8_t *body);
+
+// Returns nullptr when the timing can be trimmed, else the reason: a rate
+// of 0 or less, an unknown data type, a start that is not a finite time, a
+// negative sample count.
+const char *trace_timing_fault(const TraceTiming &timing);
