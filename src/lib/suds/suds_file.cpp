@@ -226,21 +226,26 @@ int16_t suds_read_struct(int16_t fd, SudsStructBuffer *buf)
 
     if (entry->repositioned) {
         entry->repositioned = 0;
-    } else if (entry->struct_pos != 0 || entry->tag.data_length != 0) {
-        // Lengths were checked when the tag was read, so the next tag lies
-        // ahead; 64 bits keep the sum from wrapping.
-        int64_t next = static_cast<int64_t>(entry->struct_pos) + SUDS_TAG_SIZE +
-                       entry->tag.struct_length + entry->tag.data_length;
-        if (next > SUDS_MAX_OFFSET) {
-            suds_set_message("ERROR: File position out of range in: %s", entry->path);
-            return 0;
-        }
-        errno = 0;
-        if (fseeko(entry->stream, static_cast<off_t>(next), SEEK_SET) != 0) {
-            if (feof(entry->stream))
-                return -1;
-            suds_set_message("ERROR: Seek error: %s\n       %s", entry->path, system_text(errno));
-            return 0;
+    } else {
+        // Only right after opening (or a refused first tag) does the stream
+        // already stand at the next tag; otherwise step over the current
+        // structure. Lengths were checked when its tag was read, so the next
+        // tag lies ahead; 64 bits keep the sum from wrapping.
+        if (entry->struct_pos != 0 || entry->tag.data_length != 0) {
+            int64_t next = static_cast<int64_t>(entry->struct_pos) + SUDS_TAG_SIZE +
+                           entry->tag.struct_length + entry->tag.data_length;
+            if (next > SUDS_MAX_OFFSET) {
+                suds_set_message("ERROR: File position out of range in: %s", entry->path);
+                return 0;
+            }
+            errno = 0;
+            if (fseeko(entry->stream, static_cast<off_t>(next), SEEK_SET) != 0) {
+                if (feof(entry->stream))
+                    return -1;
+                suds_set_message("ERROR: Seek error: %s\n       %s", entry->path,
+                                 system_text(errno));
+                return 0;
+            }
         }
         if (!stream_offset(entry->stream, &entry->struct_pos)) {
             suds_set_message("ERROR: Unable to determine position in: %s", entry->path);
