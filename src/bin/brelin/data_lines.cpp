@@ -1,0 +1,224 @@
+// The data lines of one structure: channel-set entries as field lines, and
+// every other block as values in the fixed columns the writer uses for its
+// data type letter, appended to the output's data block little-endian.
+#include <cstdlib>
+#include <cstring>
+
+#include "brelin.h"
+#include "trim_blanks.h"
+
+namespace {
+
+// How the values of one data type letter lie on the writer's lines.
+struct ValueLayout {
+    char letter;
+    int32_t value_bytes;
+    int32_t columns;          // characters per value, its blank included
+    int32_t values_per_line;
+};
+
+const ValueLayout value_layouts[] = {
+    {'2', 4, 12, 5}, {'l', 4, 12, 5}, {'i', 2, 7, 10}, {'q', 2, 7, 10}, {'s', 2, 7, 10},
+    {'u', 2, 6, 10}, {'f', 4, 16, 5}, {'d', 8, 25, 3}, {'H', 1, 3, 16},
+};
+
+// Raw bytes: the letter of blocks whose items have no other layout.
+const ValueLayout &bytes_layout = value_layouts[8];
+
+// Text that the writer puts in place of a trace block ('C' for comment).
+constexpr char LETTER_COMMENT = 'C';
+
+const ValueLayout *layout_of(char letter)
+{
+    for (const ValueLayout &layout : value_layouts)
+        if (layout.letter == letter)
+            return &layout;
+    return nullptr;
+}
+
+int16_t report_write_failure(void)
+{
+    fprintf(stderr, "%s\n", suds_error_text());
+    return 0;
+}
+
+// Reads the next line that is not a "; Channel entry" head.
+int16_t read_entry_line(void)
+{
+    do {
+        if (!read_struct_line())
+            return 0;
+    } while (brelin.line_length > 0 && brelin.line[0] == ';');
+    return 1;
+}
+
+// Reads one text of a channel entry: a line that begins with a blank gives
+// an empty text, any other up to length characters without trailing blanks.
+void read_entry_text(uint8_t *dst, int32_t length)
+{
+    if (brelin.line[0] == ' ')
+        return;
+    size_t taken = strnlen(brelin.line, static_cast<size_t>(length));
+    memcpy(dst, brelin.line, taken);
+    trim_trailing_blanks(reinterpret_cast<char *>(dst), length);
+}
+
+int16_t read_channel_entries(const SudsStructBuffer &image)
+{
+    int32_t entries = suds_load_int16(image.body + SUDS_CHANNELSET_ENTRIES);
+    for (int32_t k = 0; k < entries; ++k) {
+        uint8_t entry[SUDS_CHANSETENTRY_SIZE] = {};
+        uint8_t *station_id = entry + SUDS_CHANSETENTRY_STATION_ID;
+        if (!read_entry_line())
+            return 0;
+        suds_store_uint32(entry + SUDS_CHANSETENTRY_INSTRUMENT,
+                          static_cast<uint32_t>(strtoll(brelin.line, nullptr, 10)));
+        if (!read_struct_line())
+            return 0;
+        suds_store_uint16(entry + SUDS_CHANSETENTRY_STREAM,
+                          static_cast<uint16_t>(strtoll(brelin.line, nullptr, 10)));
+        if (!read_struct_line())
+            return 0;
+        suds_store_uint16(entry + SUDS_CHANSETENTRY_CHANNEL,
+                          static_cast<uint16_t>(strtoll(brelin.line, nullptr, 10)));
+        if (!read_struct_line())
+            return 0;
+        read_entry_text(station_id + SUDS_STATID_NETWORK, SUDS_STATID_NETWORK_LENGTH);
+        if (!read_struct_line())
+            return 0;
+        read_entry_text(station_id + SUDS_STATID_STATION, SUDS_STATID_STATION_LENGTH);
+        if (!read_struct_line())
+            return 0;
+        station_id[SUDS_STATID_COMPONENT] =
+            static_cast<uint8_t>(brelin.line[0] == ' ' ? '_' : brelin.line[0]);
+        if (!read_struct_line())
+            return 0;
+        suds_store_uint16(station_id + SUDS_STATID_INSTRUMENT_TYPE,
+                          static_cast<uint16_t>(strtoll(brelin.line, nullptr, 10)));
+        if (!suds_write_data(brelin.output_fd, entry, SUDS_CHANSETENTRY_SIZE))
+            return report_write_failure();
+    }
+    if (static_cast<int64_t>(entries) * SUDS_CHANSETENTRY_SIZE != image.data_length) {
+        fprintf(stderr, "\nERROR: inconsistent data length in CHANSET struct at line %ld\n",
+                static_cast<long>(brelin.line_number));
+        return 0;
+    }
+    return 1;
+}
+
+// Reads at most two hexadecimal digits after leading blanks.
+uint8_t parse_hex_byte(const char *text)
+{
+    while (*text == ' ')
+        ++text;
+    unsigned value = 0;
+    for (int digits = 0; digits < 2; ++digits, ++text) {
+        char c = *text;
+        unsigned digit;
+        if (c >= '0' && c <= '9')
+            digit = static_cast<unsigned>(c - '0');
+        else if (c >= 'a' && c <= 'f')
+            digit = static_cast<unsigned>(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F')
+            digit = static_cast<unsigned>(c - 'A' + 10);
+        else
+            break;
+        value = value * 16 + digit;
+    }
+    return static_cast<uint8_t>(value);
+}
+
+// Converts one column's text into its value bytes at dst.
+void store_value(const ValueLayout &layout, const char *text, uint8_t *dst)
+{
+    switch (layout.letter) {
+    case '2':
+    case 'l':
+        suds_store_uint32(dst, static_cast<uint32_t>(strtoll(text, nullptr, 10)));
+        break;
+    case 'f':
+        suds_store_float(dst, strtof(text, nullptr));
+        break;
+    case 'd':
+        suds_store_double(dst, strtod(text, nullptr));
+        break;
+    case 'H':
+        dst[0] = parse_hex_byte(text);
+        break;
+    default:
+        suds_store_uint16(dst, static_cast<uint16_t>(strtoll(text, nullptr, 10)));
+        break;
+    }
+}
+
+// Reads count values laid out as layout says and appends them.
+int16_t read_value_lines(const ValueLayout &layout, int64_t count)
+{
+    int64_t done = 0;
+    while (done < count) {
+        if (!read_struct_line())
+            return 0;
+        uint8_t values[32];
+        int32_t used = 0;
+        for (int32_t k = 0; k < layout.values_per_line && done < count; ++k, ++done) {
+            // Each value is read from its own columns only.
+            char column[32] = {};
+            long start = static_cast<long>(k) * layout.columns;
+            if (start < brelin.line_length) {
+                long width = brelin.line_length - start;
+                if (width > layout.columns)
+                    width = layout.columns;
+                memcpy(column, brelin.line + start, static_cast<size_t>(width));
+            }
+            store_value(layout, column, values + used);
+            used += layout.value_bytes;
+        }
+        if (!suds_write_data(brelin.output_fd, values, used))
+            return report_write_failure();
+    }
+    return 1;
+}
+
+}  // namespace
+
+int16_t read_data_lines(SudsStructBuffer image)
+{
+    if (image.type == SudsType::ChannelSet)
+        return read_channel_entries(image);
+
+    char letter = 'H';
+    int64_t count = image.data_length;
+    if (image.type == SudsType::DescripTrace) {
+        letter = static_cast<char>(image.body[SUDS_DESCRIPTRACE_DATA_TYPE]);
+        count = suds_load_int32(image.body + SUDS_DESCRIPTRACE_SAMPLES);
+    } else if (image.type == SudsType::MuxData) {
+        letter = static_cast<char>(image.body[SUDS_MUXDATA_DATA_TYPE]);
+        count = static_cast<int64_t>(suds_load_int16(image.body + SUDS_MUXDATA_CHANNELS)) *
+                suds_load_int32(image.body + SUDS_MUXDATA_DEMUX_SAMPLES);
+    }
+    if (letter == LETTER_COMMENT) {
+        fprintf(stderr, "\nERROR: unsupported data type: %c in struct at line: %ld\n", letter,
+                static_cast<long>(brelin.line_number));
+        return 0;
+    }
+    const ValueLayout *layout = layout_of(letter);
+    if (layout == nullptr) {
+        // No sample size is known: the writer gave the block as its bytes.
+        layout = &bytes_layout;
+        count = image.data_length;
+    }
+    int64_t whole_values = image.data_length / layout->value_bytes;
+    if (count != whole_values) {
+        fprintf(stderr,
+                "\nERROR: conflicting data lengths (%ld-%ld) in struct and struct tag at line: %d\n",
+                static_cast<long>(count), static_cast<long>(whole_values),
+                static_cast<int>(brelin.line_number));
+        return 0;
+    }
+    if (image.data_length % layout->value_bytes != 0) {
+        fprintf(stderr, "\nERROR: data length %ld is not a whole number of samples at line: %ld\n",
+                static_cast<long>(image.data_length), static_cast<long>(brelin.line_number));
+        return 0;
+    }
+    return read_value_lines(*layout, count);
+}
