@@ -7,6 +7,7 @@
 #include <string>
 
 #include "station_id.h"
+#include "suds_types.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ constexpr uint8_t GUARD_BYTE = 0xA5;
 
 // An identifier body with guard bytes after it, to catch a write past byte 32.
 struct GuardedId {
-    uint8_t bytes[LONG_STATION_ID_SIZE + GUARD];
+    uint8_t bytes[SUDS_LONGSTATID_SIZE + GUARD];
 };
 
 std::string field(const uint8_t *id, int offset, int size)
@@ -24,12 +25,27 @@ std::string field(const uint8_t *id, int offset, int size)
                        strnlen(reinterpret_cast<const char *>(id + offset), size));
 }
 
+std::string network_of(const uint8_t *id)
+{
+    return field(id, SUDS_LONGSTATID_NETWORK, SUDS_LONGSTATID_NETWORK_LENGTH);
+}
+
+std::string station_of(const uint8_t *id)
+{
+    return field(id, SUDS_LONGSTATID_STATION, SUDS_LONGSTATID_STATION_LENGTH);
+}
+
+std::string component_of(const uint8_t *id)
+{
+    return field(id, SUDS_LONGSTATID_COMPONENT, SUDS_LONGSTATID_COMPONENT_LENGTH);
+}
+
 void make_id(uint8_t *id, const char *network, const char *station, const char *component)
 {
-    memset(id, 0, LONG_STATION_ID_SIZE);
-    memcpy(id + LONG_NETWORK_OFFSET, network, strlen(network));
-    memcpy(id + LONG_STATION_OFFSET, station, strlen(station));
-    memcpy(id + LONG_COMPONENT_OFFSET, component, strlen(component));
+    memset(id, 0, SUDS_LONGSTATID_SIZE);
+    memcpy(id + SUDS_LONGSTATID_NETWORK, network, strlen(network));
+    memcpy(id + SUDS_LONGSTATID_STATION, station, strlen(station));
+    memcpy(id + SUDS_LONGSTATID_COMPONENT, component, strlen(component));
 }
 
 TEST(ParseLongStationId, ReadsPartsFromTheRight)
@@ -54,22 +70,22 @@ TEST(ParseLongStationId, ReadsPartsFromTheRight)
         memset(id.bytes, GUARD_BYTE, sizeof id.bytes);
         EXPECT_EQ(parse_long_station_id(id.bytes, c.text.c_str()), id.bytes);
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(field(id.bytes, LONG_NETWORK_OFFSET, LONG_NETWORK_SIZE), c.network);
-        EXPECT_EQ(field(id.bytes, LONG_STATION_OFFSET, LONG_STATION_SIZE), c.station);
-        EXPECT_EQ(field(id.bytes, LONG_COMPONENT_OFFSET, LONG_COMPONENT_SIZE), c.component);
+        EXPECT_EQ(network_of(id.bytes), c.network);
+        EXPECT_EQ(station_of(id.bytes), c.station);
+        EXPECT_EQ(component_of(id.bytes), c.component);
         // Every field is terminated inside itself, unused bytes are zero and
         // nothing past the 32 bytes is touched.
-        EXPECT_EQ(id.bytes[LONG_NETWORK_SIZE - 1], 0);
-        EXPECT_EQ(id.bytes[LONG_STATION_OFFSET + LONG_STATION_SIZE - 1], 0);
-        EXPECT_EQ(id.bytes[LONG_COMPONENT_OFFSET + LONG_COMPONENT_SIZE - 1], 0);
+        EXPECT_EQ(id.bytes[SUDS_LONGSTATID_NETWORK_LENGTH - 1], 0);
+        EXPECT_EQ(id.bytes[SUDS_LONGSTATID_STATION + SUDS_LONGSTATID_STATION_LENGTH - 1], 0);
+        EXPECT_EQ(id.bytes[SUDS_LONGSTATID_COMPONENT + SUDS_LONGSTATID_COMPONENT_LENGTH - 1], 0);
         for (int i = 0; i < GUARD; i++)
-            ASSERT_EQ(id.bytes[LONG_STATION_ID_SIZE + i], GUARD_BYTE);
+            ASSERT_EQ(id.bytes[SUDS_LONGSTATID_SIZE + i], GUARD_BYTE);
     }
 }
 
 TEST(ParseLongStationId, NullTextGivesAnEmptyIdentifier)
 {
-    uint8_t id[LONG_STATION_ID_SIZE];
+    uint8_t id[SUDS_LONGSTATID_SIZE];
     memset(id, 'x', sizeof id);
     parse_long_station_id(id, nullptr);
     for (uint8_t byte : id)
@@ -88,7 +104,7 @@ TEST(FormatLongStationId, JoinsTheNonEmptyParts)
         {"ABCDEFG", "ABCDEFGHIJKLMNO", "ABCDEFG", "ABCDEFG:ABCDEFGHIJKLMNO:ABCDEFG"},
     };
     for (const Case &c : cases) {
-        uint8_t id[LONG_STATION_ID_SIZE];
+        uint8_t id[SUDS_LONGSTATID_SIZE];
         make_id(id, c.network, c.station, c.component);
         char out[STATION_ID_TEXT_SIZE];
         EXPECT_EQ(format_long_station_id(out, id), out);
@@ -99,10 +115,10 @@ TEST(FormatLongStationId, JoinsTheNonEmptyParts)
 TEST(FormatLongStationId, FieldsWithoutTerminatorsAreReadToTheirWidth)
 {
     // A body from a damaged file: all 32 bytes are letters, no NUL anywhere.
-    uint8_t id[LONG_STATION_ID_SIZE];
-    memset(id, 'N', LONG_NETWORK_SIZE);
-    memset(id + LONG_STATION_OFFSET, 'S', LONG_STATION_SIZE);
-    memset(id + LONG_COMPONENT_OFFSET, 'C', LONG_COMPONENT_SIZE);
+    uint8_t id[SUDS_LONGSTATID_SIZE];
+    memset(id, 'N', SUDS_LONGSTATID_NETWORK_LENGTH);
+    memset(id + SUDS_LONGSTATID_STATION, 'S', SUDS_LONGSTATID_STATION_LENGTH);
+    memset(id + SUDS_LONGSTATID_COMPONENT, 'C', SUDS_LONGSTATID_COMPONENT_LENGTH);
     char out[STATION_ID_TEXT_SIZE + GUARD];
     memset(out, GUARD_BYTE, sizeof out);
     format_long_station_id(out, id);
@@ -122,14 +138,14 @@ TEST(LongStationId, RoundTrips)
         {"", "CMB", "BHZ", "", "CMB", "BHZ"},
     };
     for (const Case &c : cases) {
-        uint8_t id[LONG_STATION_ID_SIZE], back[LONG_STATION_ID_SIZE];
+        uint8_t id[SUDS_LONGSTATID_SIZE], back[SUDS_LONGSTATID_SIZE];
         make_id(id, c.network, c.station, c.component);
         char text[STATION_ID_TEXT_SIZE];
         parse_long_station_id(back, format_long_station_id(text, id));
         SCOPED_TRACE(text);
-        EXPECT_EQ(field(back, LONG_NETWORK_OFFSET, LONG_NETWORK_SIZE), c.back_network);
-        EXPECT_EQ(field(back, LONG_STATION_OFFSET, LONG_STATION_SIZE), c.back_station);
-        EXPECT_EQ(field(back, LONG_COMPONENT_OFFSET, LONG_COMPONENT_SIZE), c.back_component);
+        EXPECT_EQ(network_of(back), c.back_network);
+        EXPECT_EQ(station_of(back), c.back_station);
+        EXPECT_EQ(component_of(back), c.back_component);
     }
 }
 

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "suds_types.h"
+
 enum { STATION_TEXT_WORK_SIZE = 128 };
 
 // Copies the first `length` characters of text (fewer if the field is
@@ -18,9 +20,25 @@ static void store_part(uint8_t *id, int offset, int field_size, const char *text
     id[offset + length] = 0;
 }
 
+static void store_network(uint8_t *id, const char *text)
+{
+    store_part(id, SUDS_LONGSTATID_NETWORK, SUDS_LONGSTATID_NETWORK_LENGTH, text, strlen(text));
+}
+
+static void store_station(uint8_t *id, const char *text)
+{
+    store_part(id, SUDS_LONGSTATID_STATION, SUDS_LONGSTATID_STATION_LENGTH, text, strlen(text));
+}
+
+static void store_component(uint8_t *id, const char *text)
+{
+    store_part(id, SUDS_LONGSTATID_COMPONENT, SUDS_LONGSTATID_COMPONENT_LENGTH, text,
+               strlen(text));
+}
+
 uint8_t *parse_long_station_id(uint8_t *id, const char *text)
 {
-    memset(id, 0, LONG_STATION_ID_SIZE);
+    memset(id, 0, SUDS_LONGSTATID_SIZE);
     if (text == nullptr)
         return id;
     char work[STATION_TEXT_WORK_SIZE];
@@ -28,23 +46,22 @@ uint8_t *parse_long_station_id(uint8_t *id, const char *text)
     memcpy(work, text, length);
     work[length] = '\0';
 
+    // Read from the right: component, then station, then all the rest.
     char *last_colon = strrchr(work, ':');
     if (last_colon == nullptr) {
-        store_part(id, LONG_COMPONENT_OFFSET, LONG_COMPONENT_SIZE, work, length);
+        store_component(id, work);
         return id;
     }
-    const char *component = last_colon + 1;
-    store_part(id, LONG_COMPONENT_OFFSET, LONG_COMPONENT_SIZE, component, strlen(component));
+    store_component(id, last_colon + 1);
     *last_colon = '\0';
     char *station_colon = strrchr(work, ':');
     if (station_colon == nullptr) {
-        store_part(id, LONG_STATION_OFFSET, LONG_STATION_SIZE, work, strlen(work));
+        store_station(id, work);
         return id;
     }
-    const char *station = station_colon + 1;
-    store_part(id, LONG_STATION_OFFSET, LONG_STATION_SIZE, station, strlen(station));
+    store_station(id, station_colon + 1);
     *station_colon = '\0';
-    store_part(id, LONG_NETWORK_OFFSET, LONG_NETWORK_SIZE, work, strlen(work));
+    store_network(id, work);
     return id;
 }
 
@@ -67,8 +84,8 @@ char *format_long_station_id(char *out, const uint8_t *id)
 {
     size_t used = 0;
     out[0] = '\0';
-    append_part(out, &used, id, LONG_NETWORK_OFFSET, LONG_NETWORK_SIZE);
-    append_part(out, &used, id, LONG_STATION_OFFSET, LONG_STATION_SIZE);
-    append_part(out, &used, id, LONG_COMPONENT_OFFSET, LONG_COMPONENT_SIZE);
+    append_part(out, &used, id, SUDS_LONGSTATID_NETWORK, SUDS_LONGSTATID_NETWORK_LENGTH);
+    append_part(out, &used, id, SUDS_LONGSTATID_STATION, SUDS_LONGSTATID_STATION_LENGTH);
+    append_part(out, &used, id, SUDS_LONGSTATID_COMPONENT, SUDS_LONGSTATID_COMPONENT_LENGTH);
     return out;
 }

@@ -1,16 +1,13 @@
 // Text form of a LongStationIdentifier, "[[network:]station:]component": read
 // from the right on parsing, non-empty parts joined by colons on formatting.
 // The identifier is handled as its 32-byte body (the layout SUDS files hold),
-// through a byte pointer, never as a struct.
+// through a byte pointer, never as a struct; its layout is SUDS_LONGSTATID_*
+// of suds_types.h.
 #pragma once
 #include <cstdint>
 
-// Byte layout of a LongStationIdentifier body: three NUL-terminated texts.
-constexpr int LONG_STATION_ID_SIZE = 32;
-constexpr int LONG_NETWORK_OFFSET = 0, LONG_NETWORK_SIZE = 8;       // at most 7 characters
-constexpr int LONG_STATION_OFFSET = 8, LONG_STATION_SIZE = 16;      // at most 15 characters
-constexpr int LONG_COMPONENT_OFFSET = 24, LONG_COMPONENT_SIZE = 8;  // at most 7 characters
-constexpr int STATION_ID_TEXT_SIZE = 32;   // 7 + ':' + 15 + ':' + 7 + NUL
+// Room for the longest text form: 7 + ':' + 15 + ':' + 7 characters and NUL.
+constexpr int STATION_ID_TEXT_SIZE = 32;
 
 // Fills the 32 bytes at id from text and returns id. The text after the last
 // colon is the component, the text between the last two colons the station,
