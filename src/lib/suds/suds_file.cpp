@@ -227,10 +227,10 @@ int16_t suds_read_struct(int16_t fd, SudsStructBuffer *buf)
     if (entry->repositioned) {
         entry->repositioned = 0;
     } else {
-        // Only right after opening (or a refused first tag) does the stream
-        // already stand at the next tag; otherwise step over the current
-        // structure. Lengths were checked when its tag was read, so the next
-        // tag lies ahead; 64 bits keep the sum from wrapping.
+        // With no structure read yet, or a first one without a data block,
+        // the stream already stands at the next tag; otherwise step over the
+        // current structure. Its lengths were checked when its tag was read,
+        // so the next tag lies ahead; 64 bits keep the sum from wrapping.
         if (entry->struct_pos != 0 || entry->tag.data_length != 0) {
             int64_t next = static_cast<int64_t>(entry->struct_pos) + SUDS_TAG_SIZE +
                            entry->tag.struct_length + entry->tag.data_length;
