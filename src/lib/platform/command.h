@@ -19,8 +19,9 @@ int platform_run_command(const char *command, int *start_error);
 int platform_quote_path(char *out, size_t size, const char *path);
 
 // Appends the directory of the running program (/proc/self/exe) to PATH,
-// unless PATH holds it already, so that commands find the suite's programs.
-// Returns 0, or -1 when the directory cannot be found or PATH not set.
+// unless PATH holds it already, so that commands find the suite's programs
+// (an unset PATH becomes the system's default path and the directory).
+// Returns 0, or -1 when the directory cannot be found.
 int platform_add_program_dir_to_path(void);
 
 // Copies the file from to a new file to; an existing target is never
