@@ -1,0 +1,32 @@
+// WENDRO's conversion: plot metafile records read one by one and turned into
+// polylines of a Windows metafile in a 30000 x 24000 logical space.
+#pragma once
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+struct VxgRecordBuffer {
+    int16_t tag;
+    float values[4];   // x, y of pen records; xmin, ymin, xmax, ymax of windows
+    int16_t value;     // colour or line type
+};
+
+// Set by the interrupt and termination handlers; the conversion stops at the
+// next record and the metafile is finished with what was converted.
+extern volatile sig_atomic_t interrupted;
+
+// Converts input_name into output_name with the given pen width. Returns 1
+// on success, 0 when a file could not be opened or a write failed (the
+// message has been printed).
+int wmf_convert_file(const std::string &input_name, const std::string &output_name,
+                     uint8_t pen_width);
+
+// Reads one record. Returns 1 when a record was read; 0 at the end record,
+// at the end of the file, after a read error (reported) or at an
+// unrecognised tag (reported).
+int read_vxg_record(VxgRecordBuffer *record, FILE *input);
+
+// The window and the mapping of plot points to logical units.
+void wmf_set_plot_window(double xmin, double ymin, double xmax, double ymax);
+void wmf_map_point(double x, double y, int16_t *logical_x, int16_t *logical_y);
