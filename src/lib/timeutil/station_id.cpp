@@ -7,7 +7,7 @@
 
 #include "suds_types.h"
 
-enum { STATION_TEXT_WORK_SIZE = 128 };
+constexpr size_t STATION_TEXT_WORK_SIZE = 128;   // the text is read up to 127
 
 // Copies the first `length` characters of text (fewer if the field is
 // narrower) into the field at id + offset, NUL-terminated.

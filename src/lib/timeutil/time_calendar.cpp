@@ -13,7 +13,9 @@ const int16_t month_days_table[2][15] = {
     {0, 31, 60, 91, 121, 152, 182, 213, 244, 274, 305, 335, 366, 397, 425},
 };
 
-enum { LAST_TABLE_MONTH = 15 };
+// Entries per row of month_days_table: months 1 to 14 have a start and a
+// length, month 15 only a start.
+constexpr int32_t MONTH_TABLE_ENTRIES = 15;
 constexpr double SECONDS_PER_DAY = 86400.0;
 
 // Integer division rounded toward minus infinity (C++ rounds toward zero).
@@ -30,6 +32,17 @@ static const int16_t *month_days_row(int16_t leap)
     return month_days_table[leap ? 1 : 0];
 }
 
+// Entry of month_days_table for the start of a month; months outside the
+// table take its nearest end, so the table is never read outside.
+static int32_t month_table_index(int32_t month)
+{
+    if (month < 1)
+        return 0;
+    if (month > MONTH_TABLE_ENTRIES)
+        return MONTH_TABLE_ENTRIES - 1;
+    return month - 1;
+}
+
 int16_t is_leap_year(int16_t year, int16_t calendar)
 {
     int32_t y = year < 0 ? year + 1 : year;   // 1 BC is year 0 of the arithmetic
@@ -42,12 +55,7 @@ int16_t is_leap_year(int16_t year, int16_t calendar)
 
 int16_t day_of_year(int16_t month, int16_t day, int16_t leap)
 {
-    int32_t index = month - 1;
-    if (index < 0)
-        index = 0;
-    if (index > LAST_TABLE_MONTH - 1)
-        index = LAST_TABLE_MONTH - 1;
-    return static_cast<int16_t>(month_days_row(leap)[index] + day);
+    return static_cast<int16_t>(month_days_row(leap)[month_table_index(month)] + day);
 }
 
 void doy_to_month_day(int16_t doy, int16_t leap, int16_t *month, int16_t *day)
@@ -61,7 +69,7 @@ void doy_to_month_day(int16_t doy, int16_t leap, int16_t *month, int16_t *day)
     // Past the table's last entry the month becomes 15, one beyond the
     // table, with the day counted from the table's end.
     int16_t m = 1;
-    while (m < LAST_TABLE_MONTH && row[m] < doy)
+    while (m < MONTH_TABLE_ENTRIES && row[m] < doy)
         m++;
     *month = m;
     *day = static_cast<int16_t>(doy - row[m - 1]);
@@ -75,12 +83,8 @@ int32_t julian_day_number(int16_t year, int16_t month, int16_t day, int16_t cale
         y -= 1;
         m += 12;
     }
-    int32_t index = m - 1;   // months outside the table take its nearest end
-    if (index < 0)
-        index = 0;
-    if (index > LAST_TABLE_MONTH - 1)
-        index = LAST_TABLE_MONTH - 1;
-    int64_t jd = floor_div(1461 * (y + 4712), 4) + month_days_table[0][index] + day;
+    int64_t jd = floor_div(1461 * (y + 4712), 4) + month_days_table[0][month_table_index(m)] +
+                 day;
     if (calendar == CALENDAR_GREGORIAN)
         jd += floor_div(y, 400) - floor_div(y, 100) + 2;
     return static_cast<int32_t>(jd);
@@ -143,7 +147,7 @@ EpochTime date_to_epoch(int16_t year, int16_t month, int16_t day, int16_t hour,
     }
     // The table gives month lengths for months 1 to 14 only; beyond them the
     // month's own message stands.
-    if (month >= 1 && month < LAST_TABLE_MONTH) {
+    if (month >= 1 && month < MONTH_TABLE_ENTRIES) {
         const int16_t *row = month_days_row(is_leap_year(year, CALENDAR_GREGORIAN));
         if (day < 1 || day > row[month] - row[month - 1]) {
             suds_set_message("ERROR: Bad day value: %d", day);

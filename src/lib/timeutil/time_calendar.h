@@ -43,7 +43,8 @@ int16_t day_of_year(int16_t month, int16_t day, int16_t leap);
 void doy_to_month_day(int16_t doy, int16_t leap, int16_t *month, int16_t *day);
 
 // Returns the Julian day number of the date (day 0 is 4713 BC January 1 of
-// the Julian calendar). Negative years are years BC.
+// the Julian calendar). Negative years are years BC. A month outside the
+// table (1 to 15) takes its nearest end; the table is never read outside.
 int32_t julian_day_number(int16_t year, int16_t month, int16_t day, int16_t calendar);
 
 // Splits a Julian day number into *year (BC negative, never 0), *month and

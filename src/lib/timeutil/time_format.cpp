@@ -14,7 +14,7 @@ const char *const month_abbrev_table[13] = {
     "", "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec",
 };
 
-enum { LAST_TIME_FORMAT = 12 };
+constexpr TimeFormat LAST_TIME_FORMAT = 12;
 
 // What each layout prints for a time it cannot show.
 static const char *const unshowable_time_text[LAST_TIME_FORMAT + 1] = {
