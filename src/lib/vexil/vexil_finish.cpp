@@ -1,0 +1,191 @@
+// The end of a plot written to a file: the end record, then the hardcopy
+// command or the copy into the plot queue under the next free plotNNNN.vxg,
+// then the temporary file is deleted. Messages go to the standard error
+// stream, the "Plot saved" lines to the standard output.
+#include "vexil_metafile.h"
+#include "vexil_display_list.h"
+#include "vexil_state.h"
+
+#include "command.h"
+#include "dirsearch.h"
+#include "paths.h"
+#include "textio.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <strings.h>
+#include <sys/stat.h>
+
+constexpr char QUEUE_PREFIX[] = "plot";
+constexpr size_t QUEUE_PREFIX_LENGTH = 4;
+constexpr char QUEUE_MASK[] = "*.vxg";
+// Numbers read from queue names stop here, so the next one still fits.
+constexpr int32_t LARGEST_QUEUE_NUMBER = 999999999;
+// Names that exist although the scan did not count them (a directory, a
+// file that appeared meanwhile) are stepped over, this many at most.
+constexpr int MAXIMUM_NAME_STEPS = 1000;
+
+// Reads the decimal digits after "plot" in a queue file name. Returns the
+// number, or -1 when no digit follows.
+static int32_t queue_number_of(const char *name)
+{
+    const char *digit = name + QUEUE_PREFIX_LENGTH;
+    if (*digit < '0' || *digit > '9')
+        return -1;
+    int64_t number = 0;
+    for (; *digit >= '0' && *digit <= '9'; digit++) {
+        number = number * 10 + (*digit - '0');
+        if (number > LARGEST_QUEUE_NUMBER)
+            return LARGEST_QUEUE_NUMBER;
+    }
+    return static_cast<int32_t>(number);
+}
+
+static int set_queue_path(int32_t number)
+{
+    VexilState &s = vexil_state;
+    int length = snprintf(s.queue_path, sizeof s.queue_path, "%splot%04d.vxg", s.plot_queue,
+                          static_cast<int>(number));
+    return length > 0 && static_cast<size_t>(length) < sizeof s.queue_path ? 0 : -1;
+}
+
+int16_t vexil_next_queue_name(void)
+{
+    VexilState &s = vexil_state;
+    size_t length = strlen(s.plot_queue);
+    if (length > 0 && s.plot_queue[length - 1] != '/') {
+        if (length + 1 >= sizeof s.plot_queue)
+            return -1;
+        s.plot_queue[length] = '/';
+        s.plot_queue[length + 1] = '\0';
+    }
+    std::string pattern = std::string(s.plot_queue) + QUEUE_MASK;
+
+    DirSearchResult found = {nullptr, 0};
+    int32_t largest = -1;
+    s.queue_total = 0;
+    if (platform_dir_search(pattern.c_str(), &found) > 0) {
+        for (int i = 0; i < found.count; i++) {
+            const DirSearchEntry &entry = found.entries[i];
+            if (strncasecmp(entry.name, QUEUE_PREFIX, QUEUE_PREFIX_LENGTH) != 0)
+                continue;
+            s.queue_total += entry.size;
+            int32_t number = queue_number_of(entry.name);
+            if (number > largest)
+                largest = number;
+        }
+    }
+    platform_dir_search_free(&found);
+
+    s.queue_number = largest < 0 ? 0 : largest + 1;
+    if (set_queue_path(s.queue_number) != 0)
+        return -1;
+    for (int step = 0; step < MAXIMUM_NAME_STEPS && platform_file_exists(s.queue_path); step++) {
+        if (s.queue_number >= LARGEST_QUEUE_NUMBER)
+            break;
+        s.queue_number++;
+        if (set_queue_path(s.queue_number) != 0)
+            return -1;
+    }
+    return 0;
+}
+
+static void report_command_failure(const char *command_line)
+{
+    fprintf(stderr, "\nERROR: Executing DOS command:\n\n   %s\n\n", command_line);
+}
+
+// Second line of a command that could not start, by the errno of the cause.
+static void report_start_failure(int start_error)
+{
+    const char *interpreter = platform_interpreter();
+    switch (start_error) {
+    case E2BIG:
+        fprintf(stderr, "       Argument list to long!\n");
+        break;
+    case ENOEXEC:
+    case EACCES:
+        fprintf(stderr, "       Invalid %s!\n", interpreter);
+        break;
+    case ENOMEM:
+        fprintf(stderr, "       Not enough memory!\n");
+        break;
+    default:
+        fprintf(stderr, "       Cannot locate %s!\n", interpreter);
+        break;
+    }
+}
+
+// Runs the hardcopy command on the temporary file. Returns 0 when the
+// command started (whatever its exit code), -1 when it did not.
+static int run_hardcopy(void)
+{
+    VexilState &s = vexil_state;
+    char quoted[2 * VEXIL_PATH_SIZE];
+    std::string command_line = std::string(s.hardcopy_command) + " ";
+    if (platform_quote_path(quoted, sizeof quoted, s.temp_path) != 0) {
+        command_line += s.temp_path;
+        report_command_failure(command_line.c_str());
+        report_start_failure(E2BIG);
+        return -1;
+    }
+    command_line += quoted;
+    platform_add_program_dir_to_path();
+    int start_error = 0;
+    int exit_code = platform_run_command(command_line.c_str(), &start_error);
+    if (exit_code == 0)
+        return 0;
+    report_command_failure(command_line.c_str());
+    if (exit_code > 0)
+        return 0;
+    report_start_failure(start_error);
+    return -1;
+}
+
+// Copies the temporary file into the plot queue under the next free name.
+// Returns 0, or -1 after the command message when the copy failed.
+static int copy_into_queue(void)
+{
+    VexilState &s = vexil_state;
+    int named = vexil_next_queue_name();
+    struct stat status;
+    if (stat(s.temp_path, &status) == 0)
+        s.queue_total += status.st_size;
+    if (named == 0 && platform_copy_file_new(s.temp_path, s.queue_path) == 0)
+        return 0;
+    std::string command_line =
+        std::string("COPY ") + s.temp_path + " " + s.queue_path + " > NUL";
+    report_command_failure(command_line.c_str());
+    return -1;
+}
+
+int16_t vexil_finish_file(int16_t save)
+{
+    VexilState &s = vexil_state;
+    unsigned char end_record[2];
+    vexil_store_int16(end_record, VXG_TAG_END);
+    bool complete = s.metafile != nullptr && platform_write(s.metafile, end_record, 2) == 0;
+    if (s.metafile != nullptr && platform_close(s.metafile) != 0)
+        complete = false;
+    s.metafile = nullptr;
+    // An incomplete plot is neither printed nor queued; its file stays.
+    if (!complete)
+        return -1;
+
+    if (save != 0) {
+        int outcome = s.hardcopy_flag ? run_hardcopy() : copy_into_queue();
+        if (outcome != 0)
+            return -1;
+    }
+    if (remove(s.temp_path) != 0) {
+        fprintf(stderr, "\nERROR: Unable to delete temporary file: %s\n", s.temp_path);
+        return -1;
+    }
+    if (save != 0 && !s.hardcopy_flag) {
+        printf("\nPlot saved as %s\n", s.queue_path);
+        printf("Plot queue occupies %ld kb.\n", static_cast<long>(s.queue_total / 1024 + 1));
+    }
+    return 0;
+}
