@@ -1,0 +1,299 @@
+"""KELTRA: window rules, cutting and padding checked sample by sample,
+corrections, letter changes, the two questions answered through a pipe,
+and the refusals, on fixtures from the independent writer sudsfix.py."""
+import os
+import struct
+import unittest
+
+import harness
+import sudsfix as sf
+from harness import run
+
+T0 = sf.epoch(2003, 6, 16, 10, 0, 0)
+STA1 = [(i * 7) % 2000 - 1000 for i in range(600)]    # 'i', 10 sps, T0 .. T0+60
+STA2 = [i * 100000 - 3 for i in range(900)]            # 'l', 10 sps, T0+30 .. T0+120
+
+
+def keltra(args, stdin=b''):
+    return run('keltra', args, stdin)
+
+
+def read_bytes(path):
+    with open(path, 'rb') as stream:
+        return stream.read()
+
+
+class WindowRules(harness.TempDirCase):
+    """The window of each switch, and every output sample of both traces."""
+
+    def setUp(self):
+        super().setUp()
+        self.in1, self.in2, self.out = self.path('a.sud'), self.path('b.sud'), self.path('o.sud')
+        sf.write_file(self.in1, sf.descrip_trace('STA1', T0, 'i', STA1, 10.0))
+        sf.write_file(self.in2, sf.descrip_trace('STA2', T0 + 30, 'l', STA2, 10.0))
+
+    # switches, IST and LST lines, then per station (lead pads, first and
+    # end index of the kept samples, tail pads), None when left out.
+    ROWS = [
+        ([], '06/16/03 10:00:00.000', '06/16/03 10:02:00.000', T0,
+         (0, 0, 600, 600), (300, 0, 900, 0)),
+        (['/MIN'], '06/16/03 10:00:30.000', '06/16/03 10:01:00.000', T0 + 30,
+         (0, 300, 600, 0), (0, 0, 300, 0)),
+        (['/min'], '06/16/03 10:00:00.000', '06/16/03 10:02:00.000', T0,
+         (0, 0, 600, 600), (300, 0, 900, 0)),
+        (['/J10', '/MIN'], '06/16/03 10:00:10.000', '06/16/03 10:01:00.000', T0 + 10,
+         (0, 100, 600, 0), (200, 0, 300, 0)),
+        (['/I06/16/03,10:00:20', '/J10'], '06/16/03 10:00:20.000', '06/16/03 10:02:00.000',
+         T0 + 20, (0, 200, 600, 600), (100, 0, 900, 0)),
+        (['/DJ', '-i03*167+10:00:20'], '03*167+10:00:20.000', '03*167+10:02:00.000',
+         T0 + 20, (0, 200, 600, 600), (100, 0, 900, 0)),
+        (['/L45'], '06/16/03 10:00:00.000', '06/16/03 10:00:45.000', T0,
+         (0, 0, 450, 0), (300, 0, 150, 0)),
+        (['/M5', '/L10', '/J3', '/I06/16/03,11:00:00'], '06/16/03 10:00:00.000',
+         '06/16/03 10:05:00.000', T0, (0, 0, 600, 2400), (300, 0, 900, 1800)),
+        (['/I06/16/03,10:01:30'], '06/16/03 10:01:30.000', '06/16/03 10:02:00.000', T0 + 90,
+         None, (0, 600, 900, 0)),
+    ]
+
+    def test_window_rows(self):
+        for switches, ist_text, lst_text, ist, row1, row2 in self.ROWS:
+            with self.subTest(switches=switches):
+                result = keltra(switches + ['/N', self.in1, self.in2, self.out])
+                self.assertEqual(result.code, 0, result.err)
+                self.assertIn('\n\nIST=%s\nLST=%s\n\n' % (ist_text, lst_text), result.out)
+                self.assertTrue(result.out.endswith('Output written to: %s' % self.out))
+                traces = sf.traces(self.out)
+                for station, original, row in (('STA1', STA1, row1), ('STA2', STA2, row2)):
+                    if row is None:
+                        self.assertNotIn(station, traces)
+                        continue
+                    lead, first, end, tail = row
+                    expected = [0] * lead + original[first:end] + [0] * tail
+                    trace = traces[station]
+                    self.assertEqual(trace.begin(), ist)
+                    self.assertEqual(trace.count(), len(expected))
+                    self.assertEqual(trace.samples(), expected)
+
+    def test_minutes_window(self):
+        # earliest start, /M value, IST and LST, output samples (1 sps): the
+        # start 0.25 s past a second cuts trunc(59.75) = 59 samples only.
+        cases = [(sf.epoch(2003, 6, 16, 10, 3, 0), '5', '10:05:00.000', '10:10:00.000', 300),
+                 (sf.epoch(2003, 6, 16, 10, 5, 0), '5', '10:05:00.000', '10:10:00.000', 300),
+                 (sf.epoch(2003, 6, 16, 10, 4, 0.25), '5', '10:05:00.000', '10:10:00.000', 301),
+                 (sf.epoch(2003, 6, 16, 10, 58, 30), '7', '11:03:00.000', '11:10:00.000', 420)]
+        for start, minutes, ist_text, lst_text, count in cases:
+            with self.subTest(start=start, minutes=minutes):
+                sf.write_file(self.in1, sf.descrip_trace('STA1', start, 'i', [5] * 1200, 1.0))
+                result = keltra(['/M' + minutes, '/N', self.in1, self.out])
+                self.assertEqual(result.code, 0, result.err)
+                self.assertIn('IST=06/16/03 %s\nLST=06/16/03 %s\n' % (ist_text, lst_text),
+                              result.out)
+                trace = sf.traces(self.out)['STA1']
+                self.assertEqual(trace.count(), count)
+
+    def test_half_second_at_100_sps(self):
+        first = list(range(1000))
+        second = list(range(5000, 6000))
+        sf.write_file(self.in1, sf.descrip_trace('STA1', T0, 'i', first, 100.0))
+        sf.write_file(self.in2, sf.descrip_trace('STA2', T0 + 0.5, 'i', second, 100.0))
+        self.assertEqual(keltra(['/N', self.in1, self.in2, self.out]).code, 0)
+        traces = sf.traces(self.out)
+        self.assertEqual(traces['STA1'].samples(), first + [0] * 50)
+        self.assertEqual(traces['STA2'].samples(), [0] * 50 + second)
+        self.assertEqual(keltra(['/MIN', '/N', self.in1, self.in2, self.out]).code, 0)
+        traces = sf.traces(self.out)
+        self.assertEqual(traces['STA1'].samples(), first[50:])
+        self.assertEqual(traces['STA1'].begin(), T0 + 0.5)
+        self.assertEqual(traces['STA2'].samples(), second[:950])
+
+    def test_pad_values(self):
+        # switches, pad of the 2-byte STA1, pad of the 4-byte STA2
+        for switches, pad1, pad2 in [(['/P70000'], 4464, 70000), (['/P-3'], -3, -3),
+                                     (['/T2', '/P100'], 0, 0), (['/P100', '/B2'], 100, 100)]:
+            with self.subTest(switches=switches):
+                result = keltra(switches + ['/N', self.in1, self.in2, self.out])
+                self.assertEqual(result.code, 0, result.err)
+                traces = sf.traces(self.out)
+                self.assertEqual(traces['STA1'].samples()[600:], [pad1] * 600)
+                self.assertEqual(traces['STA2'].samples()[:300], [pad2] * 300)
+
+
+class CorrectionsAndStructures(harness.TempDirCase):
+
+    def test_corrections_folded_in(self):
+        samples = list(range(-500, 500))
+        inp, out = self.path('in.sud'), self.path('out.sud')
+        sf.write_file(inp,
+                      sf.descrip_trace('COR', T0, 'i', samples, 100.0, time_correction=0.5,
+                                       rate_correction=0.01),
+                      sf.descrip_trace('REF', T0, 'i', samples, 100.0))
+        result = keltra(['/N', inp, out])
+        self.assertEqual(result.code, 0, result.err)
+        trace = sf.traces(out)['COR']
+        rate = sf.f32(sf.f32(100.0) + sf.f32(0.01))
+        self.assertEqual(trace.rate(), rate)
+        self.assertEqual((trace.time_correction(), trace.rate_correction()), (0.0, 0.0))
+        self.assertEqual(trace.begin(), T0)
+        # starts 0.5 s late: trunc(100.01 * 0.5) = 50 pads; ends 1000/100.01 s later.
+        tail = int(rate * ((T0 + 10.0) - (T0 + 0.5 + 1000 / rate)))
+        self.assertEqual(trace.samples(), [0] * 50 + samples + [0] * tail)
+
+    def test_letters_and_structures(self):
+        inp, out = self.path('in.sud'), self.path('out.sud')
+        structures = [sf.comment('first event of the day'), sf.station_comp('STA1', 's'),
+                      sf.instrument('STA1', 'u'), sf.time_correction('STA1', 0.5),
+                      sf.station_comp('STA2', 'l'), sf.feature('STA1', T0 + 1),
+                      sf.descrip_trace('STA1', T0, 's', [2048, 2049, 4095], 1.0)]
+        sf.write_file(inp, *structures)
+        self.assertEqual(keltra(['/N', inp, out]).code, 0)
+        written = sf.read_file(out)
+        self.assertEqual([s.type for s in written],
+                         [sf.COMMENT, sf.STATION_COMP, sf.INSTRUMENT, sf.STATION_COMP,
+                          sf.FEATURE, sf.DESCRIP_TRACE])
+        originals = [sf.read_file(inp)[i] for i in (0, 1, 2, 4, 5, 6)]
+        for index, (before, after) in enumerate(zip(originals, written)):
+            expected = bytearray(before.body)
+            if index == 1:
+                expected[44] = ord('q')
+            if index == 2:
+                expected[19] = ord('i')
+            if index == 5:
+                expected = after.body  # trimmed; checked below
+            self.assertEqual(bytes(expected), after.body)
+            if before.type != sf.DESCRIP_TRACE:
+                self.assertEqual(before.data, after.data)
+        self.assertEqual(written[5].letter(), 's')
+        self.assertEqual(written[5].samples(), [2048, 2049, 4095])
+
+    def test_partial_sample_dropped(self):
+        inp, out = self.path('in.sud'), self.path('out.sud')
+        data = sf.pack_samples('i', range(100)) + b'\x01'
+        sf.write_file(inp, sf.descrip_trace('ODD', T0, 'i', [], 10.0, sample_count=100,
+                                            data=data), sf.comment('after'))
+        self.assertEqual(keltra(['/N', inp, out]).code, 0)
+        written = sf.read_file(out)  # stays in step: the comment follows the trace
+        self.assertEqual(written[0].samples(), list(range(100)))
+        self.assertEqual(written[1].data, b'after')
+
+
+class Questions(harness.TempDirCase):
+    """Both questions read one key; a pipe answers them, its end is Enter."""
+
+    def setUp(self):
+        super().setUp()
+        self.inp, self.out = self.path('in.sud'), self.path('out.sud')
+        sf.write_file(self.inp, sf.descrip_trace('STA1', T0, 'i', [1, 2, 3], 1.0))
+        self.long_in = self.path('long.sud')
+        sf.write_file(self.long_in, sf.descrip_trace('LONG', T0, 'i', [1] * 720, 0.1))
+
+    def keep_old_output(self):
+        with open(self.out, 'wb') as old:
+            old.write(b'old contents')
+
+    def old_output_kept(self):
+        return read_bytes(self.out) == b'old contents'
+
+    def test_overwrite_question(self):
+        prompt = 'Output file: %s, exists, overwrite? (Y/n) ' % self.out
+        for answer, code in [(b'n', 1), (b'N', 1), (b'y', 0), (b'\r', 0), (b'', 0)]:
+            with self.subTest(answer=answer):
+                self.keep_old_output()
+                result = keltra([self.inp, self.out], answer)
+                self.assertEqual(result.code, code)
+                self.assertTrue(result.err.startswith(prompt))
+                self.assertEqual(self.old_output_kept(), code == 1)
+                if code == 0:
+                    self.assertTrue(result.err.startswith(prompt + '\n\n'))
+                    self.assertEqual(sf.traces(self.out)['STA1'].samples(), [1, 2, 3])
+
+    def test_no_question_with_n_switch(self):
+        self.keep_old_output()
+        result = keltra(['/n', self.inp, self.out], b'n')
+        self.assertEqual((result.code, result.err), (0, ''))
+
+    def test_one_hour_question(self):
+        prompt = 'WARNING: Output trace longer than 1 hour, continue? (Y/n) '
+        # answers, old output present, exit code
+        for answers, old, code in [(b'yn', True, 1), (b'yy', True, 0), (b'n', False, 1),
+                                   (b'y', False, 0), (b'', False, 0)]:
+            with self.subTest(answers=answers, old=old):
+                if old:
+                    self.keep_old_output()
+                elif os.path.exists(self.out):
+                    os.remove(self.out)
+                result = keltra([self.long_in, self.out], answers)
+                self.assertEqual(result.code, code, result.err)
+                self.assertIn(prompt, result.err)
+                if code == 1:
+                    self.assertEqual(os.path.exists(self.out), old)
+                    if old:
+                        self.assertTrue(self.old_output_kept())
+                else:
+                    self.assertTrue(result.err.endswith(prompt + '\n'))
+                    self.assertEqual(len(sf.traces(self.out)['LONG'].samples()), 720)
+
+
+class Refusals(harness.TempDirCase):
+
+    def test_refused_runs(self):
+        good, out = self.path('good.sud'), self.path('out.sud')
+        sf.write_file(good, sf.descrip_trace('STA1', T0, 'i', [1, 2, 3], 1.0))
+        bad = {
+            'float.sud': sf.descrip_trace('FLT', T0, 'f', [1.0], 1.0),
+            'rate0.sud': sf.descrip_trace('ZERO', T0, 'i', [1], 0.0),
+            'negative.sud': sf.descrip_trace('NEG', T0, 'i', [1], 10.0, rate_correction=-20.0),
+            'mux.sud': sf.mux_data(),
+            'notrace.sud': sf.comment('no trace here'),
+        }
+        for name, structure in bad.items():
+            sf.write_file(self.path(name), structure)
+        link = self.path('link.sud')
+        os.symlink(good, link)
+        # arguments, text expected on stderr (or stdout for switch errors)
+        rows = [
+            ([good, good], 'ERROR: Output file is the same as input file: %s\n' % good),
+            ([good, self.path('./x/../link.sud')], 'ERROR: Output file is the same as input file'),
+            (['/I02/30/03', good, out], 'ERROR: Bad day value: 30\n'),
+            (['/DJ', '/I03*400', good, out], 'ERROR: Bad month value: 14\n'),
+            (['/M5', self.path('notrace.sud'), out], 'ERROR: No trace in input files'),
+            ([self.path('float.sud'), out], 'ERROR: unknown data type, station FLT'),
+            ([self.path('rate0.sud'), out], 'ERROR: sample rate not above 0, station ZERO'),
+            ([self.path('negative.sud'), out], 'ERROR: sample rate not above 0, station NEG'),
+            ([self.path('mux.sud'), out],
+             '\n\nERROR: input file contains multiplexed data: %s\n' % self.path('mux.sud')),
+            (['/L-5', good, out], 'ERROR: No data in range, IST >= LST!'),
+            ([self.path('missing.sud'), out], 'ERROR: Unable to open file: '),
+            (['/B-1', good, out], 'ERROR: Baseline seconds must be positive: -1.000000\n\nUsage'),
+            (['/T-2.5', good, out], 'ERROR: Taper seconds must be positive: -2.500000\n\nUsage'),
+            (['/M40000', good, out], 'ERROR: Bad number in command line switch: /M40000'),
+            (['/P99999999999', good, out], 'ERROR: Bad number'),
+            ([good], 'Usage: KELTRA [switches] inputfile(s)... outputfile [switches]\n\n'),
+            ([], 'Switches:\n   /MIN  = Only data common to all traces written to output file.'),
+        ]
+        for args, text in rows:
+            with self.subTest(args=args):
+                before = read_bytes(good)
+                result = keltra(['/N'] + args if args else args)
+                self.assertEqual(result.code, 1)
+                self.assertIn(text, result.out + result.err)
+                self.assertEqual(read_bytes(good), before)
+                self.assertFalse(os.path.exists(out), 'output created')
+        self.assertTrue(keltra([]).out.startswith('KELTRA - Win32 Version 2.90\n\nUsage: '))
+
+    def test_count_that_does_not_fit(self):
+        inp, out = self.path('in.sud'), self.path('out.sud')
+        sf.write_file(inp, sf.descrip_trace('BIG', T0, 'l', [1], 100.0))
+        result = keltra(['/N', '/L1e9', inp, out])
+        self.assertEqual(result.code, 1)
+        self.assertIn('ERROR: sample count does not fit, station BIG', result.err)
+
+    def test_unknown_switch_warns(self):
+        inp, out = self.path('in.sud'), self.path('out.sud')
+        sf.write_file(inp, sf.descrip_trace('STA1', T0, 'i', [1, 2, 3], 1.0))
+        result = keltra(['/X7', '/N', inp, out])
+        self.assertEqual(result.code, 0)
+        self.assertIn('WARNING: Unrecognized command line switch: /X7\n\n', result.out)
+
+
+if __name__ == '__main__':
+    harness.main()
