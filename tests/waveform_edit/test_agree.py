@@ -1,0 +1,50 @@
+"""KELTRA and FELDRIN agree: two adjacent windows cut by KELTRA and joined
+by FELDRIN equal, byte for byte, the whole window cut by KELTRA."""
+
+import harness
+import sudsfix as sf
+from harness import run
+
+T0 = sf.epoch(2003, 6, 16, 10, 0, 0)
+
+
+class Agreement(harness.TempDirCase):
+
+    def test_two_windows_joined_equal_the_whole(self):
+        source = self.path('source.sud')
+        sf.write_file(
+            source,
+            sf.comment('station records of the day'),
+            sf.station_comp('STA1', 's'),
+            sf.time_correction('STA1', 0.25),
+            # 09:59:55 to 10:01:10 at 100 sps, its clock 0.25 s behind
+            sf.descrip_trace('STA1', T0 - 5.25, 'i', [(i * 13) % 4001 - 2000 for i in range(7500)],
+                             100.0, time_correction=0.25),
+            sf.station_comp('STA2', 'l'),
+            # starts 10 s into the window and ends 10 s before its end: padded
+            sf.descrip_trace('STA2', T0 + 10, 'l', [i * 65537 for i in range(2000)], 50.0))
+
+        def keltra(ist, length, output):
+            result = run('keltra', ['/N', '/P-7', '/I06/16/03,' + ist, '/L%d' % length, source,
+                                    self.path(output)])
+            self.assertEqual(result.code, 0, result.err)
+
+        keltra('10:00:00', 30, 'first.sud')
+        keltra('10:00:30', 30, 'second.sud')
+        keltra('10:00:00', 60, 'whole.sud')
+        result = run('feldrin', [self.path('first.sud'), self.path('second.sud'),
+                                 self.path('joined.sud')], cwd=self.dir)
+        self.assertEqual(result.code, 0, result.err)
+        self.assertIn('Joining: STA1:Z matched up.\nJoining: STA2:Z matched up.\n', result.err)
+
+        with open(self.path('joined.sud'), 'rb') as joined, \
+                open(self.path('whole.sud'), 'rb') as whole:
+            self.assertEqual(joined.read(), whole.read())
+        traces = sf.traces(self.path('whole.sud'))
+        self.assertEqual(traces['STA1'].count(), 6000)
+        self.assertEqual(traces['STA2'].samples(),
+                         [-7] * 500 + [i * 65537 for i in range(2000)] + [-7] * 500)
+
+
+if __name__ == '__main__':
+    harness.main()

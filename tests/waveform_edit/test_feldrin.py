@@ -1,0 +1,249 @@
+"""FELDRIN: padding, overlap, matched up, beyond the window, the order of
+structures, the 513th Feature, traces copied alone, feldrin.log and the
+refusals, on fixtures from the independent writer sudsfix.py."""
+import os
+import struct
+
+import harness
+import sudsfix as sf
+from harness import run
+
+T0 = sf.epoch(2003, 6, 16, 10, 0, 0)
+
+
+def read_bytes(path):
+    with open(path, 'rb') as stream:
+        return stream.read()
+
+
+def wave(first, count, step=7, modulus=20000):
+    """Samples of one continuous signal from global index first on."""
+    return [((first + i) * step) % modulus - modulus // 2 for i in range(count)]
+
+
+class JoinCase(harness.TempDirCase):
+
+    def setUp(self):
+        super().setUp()
+        self.in1, self.in2, self.out = self.path('one.sud'), self.path('two.sud'), self.path('out.sud')
+
+    def join(self, file1, file2, switches=(), code=0):
+        sf.write_file(self.in1, *file1)
+        sf.write_file(self.in2, *file2)
+        result = run('feldrin', list(switches) + [self.in1, self.in2, self.out], cwd=self.dir)
+        self.assertEqual(result.code, code, result.err)
+        return result
+
+    def assert_joined(self, trace, source, samples):
+        """The joined trace keeps trace 1's DescripTrace but for the count."""
+        body = bytearray(source.body)
+        struct.pack_into('<i', body, 28, len(samples))
+        self.assertEqual(trace.body, bytes(body))
+        self.assertEqual(trace.samples(), samples)
+
+
+class Joins(JoinCase):
+
+    def test_gap_padding_overlap_and_matching(self):
+        # trace 2 start after trace 1's end, report, samples of trace 2 left
+        # out (negative: zero samples put in between)
+        rows = [(0.50, ' 0.50 second padding.\n', -50),
+                (-0.30, ' 0.30 second overlap.\n', 30),
+                (0.004, ' matched up.\n', 0),
+                (-0.004, ' matched up.\n', 0),
+                (0.012, ' 0.01 second padding.\n', -1)]
+        first = wave(0, 5999)   # 10:00:00.00 to 10:00:59.99 at 100 sps
+        second = wave(5999, 3000)
+        for gap, report, left_out in rows:
+            with self.subTest(gap=gap):
+                file1 = [sf.descrip_trace('STA1', T0, 'i', first, 100.0)]
+                file2 = [sf.descrip_trace('STA1', T0 + 59.99 + gap, 'i', second, 100.0)]
+                result = self.join(file1, file2)
+                self.assertIn('Joining: STA1:Z' + report, result.err)
+                if left_out >= 0:
+                    expected = first + second[left_out:]
+                else:
+                    expected = first + [0] * -left_out + second
+                (trace,) = sf.read_file(self.out)
+                self.assert_joined(trace, sf.read_file(self.in1)[0], expected)
+
+    def test_overlap_compares_samples(self):
+        file1 = [sf.descrip_trace('SAME', T0, 'i', wave(0, 100), 100.0),
+                 sf.descrip_trace('DIFF', T0, 'i', wave(0, 100), 100.0),
+                 sf.descrip_trace('LONG', T0, 'l', list(range(100)), 100.0)]
+        file2 = [sf.descrip_trace('SAME', T0 + 0.7, 'i', wave(70, 50), 100.0),
+                 sf.descrip_trace('DIFF', T0 + 0.7, 'i', wave(71, 50), 100.0),
+                 sf.descrip_trace('LONG', T0 + 0.7, 'l', [-1] * 50, 100.0)]
+        result = self.join(file1, file2)
+        self.assertNotIn('station: SAME', result.err)
+        self.assertIn('WARNING: station: DIFF, sample mismatch: 100:%d 30:%d\n'
+                      % (wave(99, 1)[0], wave(100, 1)[0]), result.err)
+        self.assertIn('WARNING: station: LONG, sample mismatch: 100:99 30:-1\n', result.err)
+        traces = sf.traces(self.out)
+        self.assertEqual(traces['SAME'].samples(), wave(0, 120))
+        self.assertEqual(traces['LONG'].samples(), list(range(100)) + [-1] * 20)
+
+    def test_overlap_longer_than_one_piece(self):
+        # 20000 two-byte samples overlap: more than one 32767-byte piece.
+        file1 = [sf.descrip_trace('BIG', T0, 'i', wave(0, 30000), 100.0)]
+        file2 = [sf.descrip_trace('BIG', T0 + 100.0, 'i', wave(10000, 25000), 100.0)]
+        result = self.join(file1, file2)
+        self.assertIn('Joining: BIG:Z 200.00 second overlap.\n', result.err)
+        self.assertNotIn('mismatch', result.err)
+        self.assertEqual(sf.traces(self.out)['BIG'].samples(), wave(0, 35000))
+
+    def test_beyond_the_window(self):
+        file1 = [sf.descrip_trace('STA1', T0, 'i', [1] * 100, 10.0)]
+        file2 = [sf.descrip_trace('STA1', T0 + 22.0, 'i', [2] * 100, 10.0)]
+        result = self.join(file1, file2)
+        self.assertIn('WARNING: Station STA1, trace 1 LST to trace 2 IST exceeds window!\n'
+                      '\rCopying: STA1\n', result.err)
+        self.assertEqual(read_bytes(self.out), read_bytes(self.in1))
+        result = self.join(file1, file2, ['-w15'])
+        self.assertIn('Joining: STA1:Z 12.00 second padding.\n', result.err)
+        self.assertEqual(sf.traces(self.out)['STA1'].samples(), [1] * 100 + [0] * 120 + [2] * 100)
+
+    def test_traces_that_are_not_joined(self):
+        # station, trace in file 1, trace in file 2, warning, output trace
+        one = sf.descrip_trace('ONE', T0, 'i', [1, 2, 3], 1.0)
+        two = sf.descrip_trace('TWO', T0, 'l', [4, 5], 1.0)
+        rows = [
+            (one, None, '\rCopying: ONE\n', one),
+            (None, two, '\rCopying: TWO\n', two),
+            (sf.descrip_trace('EARLY', T0, 'i', [1], 1.0),
+             sf.descrip_trace('EARLY', T0 - 1, 'i', [2], 1.0),
+             'WARNING: Station EARLY, trace 2 earlier than trace 1\n\rCopying: EARLY\n', None),
+            (sf.descrip_trace('INSID', T0, 'i', [1] * 1000, 100.0),
+             sf.descrip_trace('INSID', T0 + 2, 'i', [2] * 100, 100.0),
+             'WARNING: Station INSID, overlap of 800 samples longer than trace 2, '
+             'trace 1 copied alone\n\rCopying: INSID\n', None),
+            (sf.descrip_trace('RATE0', T0, 'i', [1] * 10, 0.0),
+             sf.descrip_trace('RATE0', T0 + 2, 'i', [2] * 10, 0.0),
+             'WARNING: Station RATE0, sample rate 0, trace 1 copied alone\n'
+             '\rCopying: RATE0\n', None),
+            (sf.descrip_trace('MIXED', T0, 'i', [1] * 10, 10.0),
+             sf.descrip_trace('MIXED', T0 + 1, 'l', [2] * 10, 10.0),
+             'WARNING: Station MIXED, data types i and l, trace 1 copied alone\n'
+             '\rCopying: MIXED\n', None),
+            (sf.descrip_trace('ABCDE', T0, 'i', [7], 1.0), None, '\rCopying: ABCDE\n', None),
+        ]
+        for trace1, trace2, report, expected in rows:
+            with self.subTest(report=report):
+                result = self.join([trace1] if trace1 else [], [trace2] if trace2 else [])
+                self.assertIn(report, result.err)
+                self.assertEqual(read_bytes(self.out), expected or trace1)
+
+    def test_double_samples_join_whole(self):
+        file1 = [sf.descrip_trace('DBL', T0, 'd', [0.5, 1.5], 1.0)]
+        file2 = [sf.descrip_trace('DBL', T0 + 3, 'd', [2.5], 1.0)]
+        self.join(file1, file2)
+        self.assertEqual(sf.traces(self.out)['DBL'].samples(), [0.5, 1.5, 0.0, 2.5])
+
+    def test_count_beyond_data_is_clamped(self):
+        data = sf.pack_samples('i', [1, 2, 3])
+        file1 = [sf.descrip_trace('CUT', T0, 'i', [], 1.0, sample_count=5, data=data),
+                 sf.comment('next')]
+        file2 = [sf.descrip_trace('CUT', T0 + 5, 'i', [9], 1.0)]
+        result = self.join(file1, file2)
+        self.assertIn('WARNING: Station CUT, trace 1 has 5 samples, data for 3\n', result.err)
+        self.assertEqual(sf.traces(self.out)['CUT'].samples(), [1, 2, 3, 9])
+
+
+class StructureOrder(JoinCase):
+
+    def test_order_of_structures(self):
+        file1 = [sf.station_comp('STA1', 'i'), sf.comment('in file 1'),
+                 sf.descrip_trace('STA1', T0, 'i', [1, 2], 1.0), sf.feature('STA1', T0, 1),
+                 sf.time_correction('STA1', 0.1)]
+        file2 = [sf.station_comp('STA1', 'l'), sf.descrip_trace('STA1', T0 + 2, 'i', [3], 1.0),
+                 sf.feature('STA1', T0 + 2, 2), sf.comment('in file 2')]
+        self.join(file1, file2)
+        one, two = sf.read_file(self.in1), sf.read_file(self.in2)
+        written = sf.read_file(self.out)
+        expected = [one[1], one[0], one[3], one[4], two[2]]
+        self.assertEqual([(s.type, s.body, s.data) for s in written[:5]],
+                         [(s.type, s.body, s.data) for s in expected])
+        self.assertEqual(written[5].samples(), [1, 2, 3])
+        self.assertEqual(len(written), 6)
+
+    def test_513th_feature_left_out(self):
+        file1 = [sf.feature('STA1', T0, number) for number in range(513)]
+        file1.append(sf.descrip_trace('STA1', T0, 'i', [1], 1.0))
+        file2 = [sf.descrip_trace('STA1', T0 + 1, 'i', [2], 1.0)]
+        result = self.join(file1, file2)
+        self.assertEqual(result.err.count('WARNING: too many structs for station STA1 in file 1\n'),
+                         1)
+        features = [s for s in sf.read_file(self.out) if s.type == sf.FEATURE]
+        self.assertEqual([struct.unpack_from('<i', s.body, 40)[0] for s in features],
+                         list(range(512)))
+
+
+class RunAndLog(JoinCase):
+
+    def setUp(self):
+        super().setUp()
+        sf.write_file(self.in1, sf.descrip_trace('STA1', T0, 'i', [1, 2], 1.0))
+        sf.write_file(self.in2, sf.descrip_trace('STA1', T0 + 2, 'i', [3], 1.0))
+
+    def feldrin(self, args, cwd=None):
+        return run('feldrin', args, cwd=cwd or self.dir)
+
+    def test_log_holds_every_report(self):
+        result = self.feldrin(['/Q', self.in1, self.in2, self.out, 'extra'])
+        self.assertEqual(result.code, 0, result.err)
+        banner = 'FELDRIN - Win32 Version 2.90\n\n'
+        self.assertEqual(result.err,
+                         banner + 'WARNING: Unrecognized command line switch: /Q\n'
+                         'WARNING: Unrecognized command line argument: extra\n'
+                         'Input file #1: %s\nInput file #2: %s\nOutput file:   %s\n\n'
+                         'Analyzing input files...\nJoining: STA1:Z matched up.\n'
+                         % (self.in1, self.in2, self.out))
+        log = read_bytes(self.path('feldrin.log')).decode()
+        self.assertTrue(log.startswith(banner + 'WARNING'))
+        session_line = log.split('\n')[4]
+        self.assertRegex(session_line, r'^Session time: \d\d/\d\d/\d\d \d\d:\d\d:\d\d\.\d{3}$')
+        self.assertEqual(log.replace(session_line + '\n\n', '', 1), result.err)
+
+    def test_without_a_writable_directory(self):
+        result = self.feldrin([self.in1, self.in2, self.out], cwd='/proc')
+        self.assertEqual(result.code, 0, result.err)
+        self.assertIn('Joining: STA1:Z matched up.\n', result.err)
+
+    def test_log_name_given_as_input(self):
+        os.rename(self.in1, self.path('feldrin.log'))
+        before = read_bytes(self.path('feldrin.log'))
+        result = self.feldrin(['feldrin.log', self.in2, self.out])
+        self.assertEqual(result.code, 0, result.err)
+        self.assertEqual(read_bytes(self.path('feldrin.log')), before)
+        self.assertEqual(sf.traces(self.out)['STA1'].samples(), [1, 2, 3])
+
+    def test_refusals(self):
+        sf.write_file(self.path('mux.sud'), sf.mux_data())
+        os.symlink(self.in2, self.path('link.sud'))
+        usage = ('Usage: FELDRIN inputfile1 inputfile2 outputfile\n\nSwitches:\n'
+                 '   /Wn  = Padding window, maximum padding when joining traces = n seconds.'
+                 ' (10)\n\n[] = optional, () = default.\nArguments are not case sensitive.\n')
+        # arguments, text on stderr, text on stdout
+        rows = [
+            ([self.in1, self.in2, self.in1],
+             'ERROR: Output file is the same as input file: %s\n' % self.in1, ''),
+            ([self.in1, self.in2, 'link.sud'], 'ERROR: Output file is the same as input file', ''),
+            ([self.in1, self.in2], '', usage),
+            (['/W-1', self.in1, self.in2, self.out],
+             'ERROR: window value must be positive: /W-1\n', usage),
+            ([self.in1, self.path('mux.sud'), self.out],
+             'ERROR: input file 2 contains multiplexed data: %s\n' % self.path('mux.sud'), ''),
+            ([self.path('none.sud'), self.in2, self.out], 'ERROR: Unable to open file: ', ''),
+        ]
+        for args, err_text, out_text in rows:
+            with self.subTest(args=args):
+                before = read_bytes(self.in1), read_bytes(self.in2)
+                result = self.feldrin(args)
+                self.assertEqual(result.code, 1)
+                self.assertIn(err_text, result.err)
+                self.assertEqual(result.out, out_text)
+                self.assertEqual((read_bytes(self.in1), read_bytes(self.in2)), before)
+
+
+if __name__ == '__main__':
+    harness.main()
