@@ -1,0 +1,137 @@
+// QUENTAL's conversion: finds the printout's header, reads the event line
+// that follows it and appends it to the SUDS file as an Origin. Fields whose
+// columns hold no number keep the Origin's no-value defaults.
+#include <cstdio>
+
+#include "console_printf.h"
+#include "prt_printout.h"
+#include "quental.h"
+#include "suds.h"
+#include "textio.h"
+#include "time_calendar.h"
+
+namespace {
+
+enum { MAGNITUDE_TYPE_CODED = 1 };
+
+// Takes the Origin's defaults into the event, so that prt_read_event leaves
+// them wherever a column holds no number.
+PrtEvent event_from_defaults(const SudsStructBuffer &origin)
+{
+    const uint8_t *body = origin.body;
+    PrtEvent event = {};
+    event.latitude = suds_load_double(body + SUDS_ORIGIN_LATITUDE);
+    event.longitude = suds_load_double(body + SUDS_ORIGIN_LONGITUDE);
+    event.depth = suds_load_float(body + SUDS_ORIGIN_DEPTH);
+    event.magnitude = suds_load_float(body + SUDS_ORIGIN_MAGNITUDE);
+    event.stations = suds_load_int16(body + SUDS_ORIGIN_STATIONS);
+    event.gap = suds_load_int16(body + SUDS_ORIGIN_GAP);
+    event.rms = suds_load_float(body + SUDS_ORIGIN_RMS);
+    event.horizontal_error = suds_load_float(body + SUDS_ORIGIN_HORIZONTAL_ERROR);
+    event.depth_error = suds_load_float(body + SUDS_ORIGIN_DEPTH_ERROR);
+    return event;
+}
+
+// The origin time of the event line, or false after printing why: every
+// date and time column must hold a number and name a real moment.
+bool origin_time(const PrtEvent &event, bool time_read, EpochTime *time)
+{
+    if (!time_read || event.hour < 0 || event.hour > 23 || event.minute < 0 ||
+        event.minute > 59 || !(event.seconds >= 0.0f && event.seconds < 61.0f)) {
+        console_printf("\nERROR: bad date or time in: %s\n", quental_paths.printout);
+        return false;
+    }
+    suds_message[0] = '\0';
+    *time = date_to_epoch(static_cast<int16_t>(event.year), static_cast<int16_t>(event.month),
+                          static_cast<int16_t>(event.day), static_cast<int16_t>(event.hour),
+                          static_cast<int16_t>(event.minute), event.seconds);
+    if (*time == 0.0 && suds_message[0] != '\0') {
+        console_printf("\n%s\n", suds_error_text());
+        return false;
+    }
+    return true;
+}
+
+// Fills the Origin from the event line. Returns false after printing why.
+bool fill_origin(SudsStructBuffer *origin, const char *event_line, PrtHemispheres hemispheres)
+{
+    PrtEvent event = event_from_defaults(*origin);
+    bool time_read = prt_read_event(event_line, hemispheres, &event);
+    EpochTime time;
+    if (!origin_time(event, time_read, &time))
+        return false;
+
+    uint8_t *body = origin->body;
+    body[SUDS_ORIGIN_PROGRAM] = 'h';
+    suds_store_double(body + SUDS_ORIGIN_TIME, time);
+    suds_store_double(body + SUDS_ORIGIN_LATITUDE, event.latitude);
+    suds_store_double(body + SUDS_ORIGIN_LONGITUDE, event.longitude);
+    suds_store_float(body + SUDS_ORIGIN_DEPTH, event.depth);
+    suds_store_float(body + SUDS_ORIGIN_MAGNITUDE, event.magnitude);
+    suds_store_float(body + SUDS_ORIGIN_RMS, event.rms);
+    suds_store_float(body + SUDS_ORIGIN_HORIZONTAL_ERROR, event.horizontal_error);
+    suds_store_float(body + SUDS_ORIGIN_DEPTH_ERROR, event.depth_error);
+    suds_store_int16(body + SUDS_ORIGIN_STATIONS, static_cast<int16_t>(event.stations));
+    suds_store_int16(body + SUDS_ORIGIN_GAP, static_cast<int16_t>(event.gap));
+    suds_store_int16(body + SUDS_ORIGIN_MAGNITUDE_TYPE, MAGNITUDE_TYPE_CODED);
+    suds_store_int32(body + SUDS_ORIGIN_SOLUTION_DATE, static_cast<int32_t>(time_now()));
+    return true;
+}
+
+// Reads up to the header and the event line after it and appends the
+// Origin. Returns 1, or 0 after printing why; a read error is reported by
+// the caller.
+int append_first_event(FILE *printout, int16_t descriptor)
+{
+    char line[PRT_LINE_MAX + 1];
+    bool cut;
+    long length;
+    do
+        length = platform_read_line_fixed(printout, line, sizeof line, &cut);
+    while (length >= 0 && !prt_is_header_line(line));
+    if (length < 0)
+        return 1;  // no header, or a read error
+    PrtHemispheres hemispheres = prt_read_hemispheres(line);
+    if (platform_read_line_fixed(printout, line, sizeof line, &cut) < 0)
+        return 1;  // the header was the last line
+
+    SudsStructBuffer origin;
+    origin.type = SudsType::Origin;
+    suds_init_struct(&origin);
+    if (!fill_origin(&origin, line, hemispheres))
+        return 0;
+    if (!suds_write_struct(descriptor, &origin)) {
+        console_printf("\n%s\n", suds_error_text());
+        return 0;
+    }
+    return 1;
+}
+
+}  // namespace
+
+int convert_prt_origin(void)
+{
+    int16_t descriptor = suds_open(quental_paths.suds, SUDS_MODE_APPEND);
+    if (descriptor == 0) {
+        console_printf("\n%s\n", suds_error_text());
+        return 0;
+    }
+    FILE *printout = fopen(quental_paths.printout, "r");
+    if (printout == nullptr) {
+        console_printf("\nERROR: unable to open: %s\n", quental_paths.printout);
+        suds_close(descriptor);
+        return 0;
+    }
+
+    int converted = append_first_event(printout, descriptor);
+    if (converted && ferror(printout)) {
+        console_printf("ERROR: Read error on file: %s\n", quental_paths.printout);
+        converted = 0;
+    }
+    if (!suds_close(descriptor) && converted) {
+        console_printf("\n%s\n", suds_error_text());
+        converted = 0;
+    }
+    fclose(printout);
+    return converted;
+}

@@ -1,0 +1,205 @@
+#!/usr/bin/python3
+"""QUENTAL on printouts built column by column.
+
+The SUDS file to append to and the printouts are written here with struct and
+plain string slicing, independently of the suite's own code; the appended
+Origin is read back with struct and checked field by field.
+"""
+import argparse
+import calendar
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+FAILURES = []
+UNSET = -32767
+# A Comment with a 5-byte text: the file QUENTAL appends to.
+SEED_FILE = (struct.pack("<cchii", b"S", b"6", 20, 8, 5) + struct.pack("<hhhh", UNSET, UNSET, 5, UNSET)
+             + b"hello")
+
+# Event line columns: (column, printf format of the writer).
+COLUMNS = {
+    "year": (1, "%02d"), "month": (3, "%02d"), "day": (5, "%02d"), "hour": (8, "%2d"),
+    "minute": (10, "%02d"), "sec": (13, "%5.2f"), "latd": (19, "%2d"), "latm": (22, "%5.2f"),
+    "lond": (28, "%3d"), "lonm": (32, "%5.2f"), "depth": (38, "%6.2f"), "mag": (46, "%5.2f"),
+    "nst": (52, "%2d"), "gap": (58, "%3d"), "rms": (64, "%4.2f"), "erh": (69, "%4.1f"),
+    "erz": (74, "%4.1f"),
+}
+EVENT = dict(year=3, month=6, day=15, hour=14, minute=30, sec=12.5, latd=12, latm=30.0,
+             lond=45, lonm=15.0, depth=10.25, mag=3.5, nst=12, gap=145, rms=0.12, erh=1.5, erz=2.5)
+
+
+def check(condition, message):
+    if not condition:
+        FAILURES.append(message)
+        print("FAIL:", message)
+
+
+def event_line(**changes):
+    values = dict(EVENT, **changes)
+    line = [" "] * 80
+    for name, (column, fmt) in COLUMNS.items():
+        if values[name] is not None:
+            text = fmt % values[name]
+            line[column:column + len(text)] = text
+    return "".join(line).rstrip()
+
+
+def header(lat_letter=" ", lon_letter=" "):
+    line = list("  DATE    ORIGIN    LAT    N    LONG W    DEPTH    MAG NO GAP  RMS  ERH  ERZ")
+    line[24], line[34] = lat_letter, lon_letter
+    return "".join(line)
+
+
+def run(quental, args, cwd):
+    result = subprocess.run([quental] + args, cwd=cwd, capture_output=True, text=True, timeout=30)
+    return result.returncode, result.stdout, result.stderr
+
+
+def setup(root, name, lines, suds_name="ev.suds", newline="\n", printout="ev.prt"):
+    case = os.path.join(root, name)
+    os.makedirs(case)
+    path = os.path.join(case, printout)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", newline="") as f:
+        f.write("".join(line + newline for line in lines))
+    if suds_name:
+        with open(os.path.join(case, suds_name), "wb") as f:
+            f.write(SEED_FILE)
+    return case
+
+
+def appended_origin(path):
+    """The body of the one Origin appended after SEED_FILE, or None."""
+    with open(path, "rb") as f:
+        raw = f.read()
+    check(raw[:len(SEED_FILE)] == SEED_FILE, f"{path}: the file's first structure changed")
+    added = raw[len(SEED_FILE):]
+    if len(added) != 112:
+        check(False, f"{path}: {len(added)} bytes appended, not 112")
+        return None
+    check(struct.unpack_from("<cchii", added) == (b"S", b"6", 14, 100, 0), f"{path}: tag")
+    return added[12:]
+
+
+def f32(value):
+    return struct.unpack("<f", struct.pack("<f", value))[0]
+
+
+def origin_fields(body):
+    names = ("event", "organization", "codes", "region", "time", "lat", "lon", "depth", "erh",
+             "erz", "rms", "model", "gap", "closest", "nst", "p_rep", "p_used", "s_rep", "s_used",
+             "mag_type", "mag_read", "mag_used", "mag", "mag_weight", "mag_rms", "solved")
+    return dict(zip(names, struct.unpack("<ih6sidddffff6shfhhhhhhhhfffi", body)))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--bin", required=True)
+    quental = os.path.join(parser.parse_args().bin, "quental")
+    root = tempfile.mkdtemp(prefix="quental-", dir=os.getcwd())
+
+    # The full event: south and west, CRLF lines, text before the header,
+    # a second event that is not taken, and a switch that only warns.
+    lines = ["LOCATION RUN", header("S", "W"), event_line(), event_line(day=16)]
+    case = setup(root, "full", lines, newline="\r\n")
+    rc, out, err = run(quental, ["/X", "ev.prt", "ev.suds"], case)
+    local_now = time.time() + time.localtime().tm_gmtoff
+    check(rc == 0, f"full: exit {rc}\n{out}")
+    check(err == "QUENTAL - Win32 Version 2.90\n\n", f"full: banner {err!r}")
+    check(out == "WARNING: Unrecognized command line switch: /X\n\n", f"full: stdout {out!r}")
+    body = appended_origin(os.path.join(case, "ev.suds"))
+    if body:
+        o = origin_fields(body)
+        expected = {
+            "event": UNSET, "organization": 0, "codes": b"___h__", "region": UNSET,
+            "time": calendar.timegm((2003, 6, 15, 14, 30, 12)) + 0.5, "lat": -12.5, "lon": -45.25,
+            "depth": f32(10.25), "erh": f32(1.5), "erz": f32(2.5), "rms": f32(0.12),
+            "model": b"\0" * 6, "gap": 145, "closest": UNSET, "nst": 12, "p_rep": UNSET,
+            "p_used": UNSET, "s_rep": UNSET, "s_used": UNSET, "mag_type": 1, "mag_read": UNSET,
+            "mag_used": UNSET, "mag": f32(3.5), "mag_weight": UNSET, "mag_rms": UNSET,
+        }
+        for key, value in expected.items():
+            check(o[key] == value, f"full: {key} {o[key]!r} != {value!r}")
+        check(abs(o["solved"] - local_now) < 10, f"full: date solution done {o['solved']}")
+
+    # Year pivot and hemisphere letters that leave positions positive.
+    for year, full_year, letters in ((99, 1999, "NE"), (0, 2000, "  "), (69, 2069, "SE"),
+                                     (70, 1970, "NW")):
+        case = setup(root, f"year-{year}", [header(*letters), event_line(year=year)])
+        rc, out, _ = run(quental, ["ev.prt", "ev.suds"], case)
+        body = appended_origin(os.path.join(case, "ev.suds"))
+        if rc != 0 or not body:
+            check(False, f"year {year}: exit {rc}\n{out}")
+            continue
+        o = origin_fields(body)
+        check(o["time"] == calendar.timegm((full_year, 6, 15, 14, 30, 12)) + 0.5, f"year {year}: time")
+        check((o["lat"], o["lon"]) == ((-12.5 if letters[0] == "S" else 12.5),
+                                       (-45.25 if letters[1] == "W" else 45.25)),
+              f"year {year}: position {o['lat']} {o['lon']}")
+
+    # Blank columns keep the defaults, and an unread position is not negated.
+    case = setup(root, "blanks", [header("S", "W"), event_line(latd=None, latm=None, lond=None,
+                                                               lonm=None, depth=None, nst=None,
+                                                               erz=None)])
+    rc, out, _ = run(quental, ["ev.prt", "ev.suds"], case)
+    body = appended_origin(os.path.join(case, "ev.suds"))
+    if body:
+        o = origin_fields(body)
+        check((o["lat"], o["lon"], o["depth"], o["nst"], o["erz"]) == (UNSET,) * 5,
+              f"blanks: {o}")
+        check(o["gap"] == 145 and o["mag"] == f32(3.5), "blanks: the other fields")
+
+    # The derived name: extension "suds", only the file name upper-cased.
+    case = setup(root, "derived", [header(), event_line()], suds_name="sub.d/EV1.SUDS",
+                 printout="sub.d/ev1.prt")
+    rc, out, _ = run(quental, ["sub.d/ev1.prt"], case)
+    check(rc == 0 and appended_origin(os.path.join(case, "sub.d", "EV1.SUDS")) is not None,
+          f"derived: exit {rc}\n{out}")
+
+    # Nothing appended, exit 0: no header; header on the last line.
+    for name, lines in (("no-header", ["nothing here", event_line()]), ("header-last", [header()])):
+        case = setup(root, name, lines)
+        rc, out, _ = run(quental, ["ev.prt", "ev.suds"], case)
+        with open(os.path.join(case, "ev.suds"), "rb") as f:
+            check(rc == 0 and f.read() == SEED_FILE, f"{name}: exit {rc}, file changed")
+
+    # Errors, exit 1, the SUDS file unchanged.
+    error_cases = (
+        ("blank-time", [header(), event_line(hour=None)], ["ev.prt", "ev.suds"],
+         "\nERROR: bad date or time in: ev.prt\n"),
+        ("blank-line", [header(), ""], ["ev.prt", "ev.suds"], "\nERROR: bad date or time in: ev.prt\n"),
+        ("bad-hour", [header(), event_line(hour=24)], ["ev.prt", "ev.suds"],
+         "\nERROR: bad date or time in: ev.prt\n"),
+        ("bad-day", [header(), event_line(month=2, day=30)], ["ev.prt", "ev.suds"],
+         "\nERROR: Bad day value: 30\n"),
+        ("no-suds", [header(), event_line()], ["ev.prt", "missing.suds"],
+         "\nERROR: Unable to open file: missing.suds\n"),
+        ("no-printout", [header(), event_line()], ["gone.prt", "ev.suds"],
+         "\nERROR: unable to open: gone.prt\n"),
+        ("same-file", [header(), event_line()], ["EV.SUDS"],
+         "ERROR: Output file is the same as input file: EV.SUDS\n"),
+        ("usage", [], [], "Usage: QUENTAL PRTfilespec SUDSfilespec\n\n"),
+        ("usage-switch-only", [], ["-q"], "Usage: QUENTAL PRTfilespec SUDSfilespec\n\n"),
+    )
+    for name, lines, argv, message in error_cases:
+        case = setup(root, name, lines, printout="EV.SUDS" if name == "same-file" else "ev.prt")
+        rc, out, _ = run(quental, argv, case)
+        check(rc == 1 and message in out, f"{name}: exit {rc}\n{out!r}")
+        with open(os.path.join(case, "ev.suds"), "rb") as f:
+            check(f.read() == SEED_FILE, f"{name}: the SUDS file changed")
+
+    if FAILURES:
+        print(f"{len(FAILURES)} failure(s)")
+        return 1
+    shutil.rmtree(root)
+    print("all QUENTAL checks passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
