@@ -341,6 +341,58 @@ def test_write_errors(tmp):
               'brelin full disk %s' % switches, result.stderr)
 
 
+def test_counts_that_do_not_fit(tmp):
+    """Counts from the file never read past their block; odd letters go out
+    as bytes and come back the same."""
+    short = descrip_trace(station_id('BK', 'CMB', 'Z'), 0.0, 'i', 1000, 1.0, 0.0, 0.0)
+    negative = descrip_trace(station_id('BK', 'CMB', 'Z'), 0.0, 'l', -5, 1.0, 0.0, 0.0)
+    cs_body = bytearray(46)
+    struct.pack_into('<hh', cs_body, 0, 1, 300)
+    sud = os.path.join(tmp, 'counts.sud')
+    write(sud, structure(7, short, samples('i', [1, 2, 3])) +
+          structure(7, negative, samples('l', [9])) +
+          tag_and(32, bytes(cs_body), struct.pack('<ihh', 7, 1, 2) + station_id('XX', 'YY', 'Z')))
+    result = run('tovask', sud)
+    text = result.stdout.decode()
+    check(result.returncode == 0 and '     1      2      3 \n' in text and
+          '; Channel entry #1\n' in text and '; Channel entry #2' not in text and
+          result.stderr.count(b'WARNING: ') == 3, 'counts cut to their blocks', result.stderr)
+
+    odd = descrip_trace(station_id('BK', 'CMB', 'Z'), 0.0, 'x', 3, 1.0, 0.0, 0.0)
+    image = structure(7, odd, b'\x01\x02\xfe')
+    write(sud, image)
+    result = run('tovask', sud)
+    check(result.stdout.endswith(b'01 02 FE \n'), 'odd letter as bytes', result.stdout)
+    txt = os.path.join(tmp, 'odd.txt')
+    write(txt, result.stdout.split(b'\n\n', 1)[1])
+    back = os.path.join(tmp, 'odd.sud')
+    result = run('brelin', '/X', txt, back)
+    check(result.returncode == 0 and read(back) == image, 'odd letter back', result.stderr)
+
+
+def test_hostile_text(tmp):
+    """Malformed text ends with a message or a harmless structure, never a
+    crash (the sanitizer build runs this too)."""
+    texts = [
+        '$\n', '$ 99999999999999999999 7\n', '$ 7 99999999999999999999\n' + 'x\n' * 40,
+        '$ 32 40\n' + '2\n' * 12 + '; head\n', '$ 9\n' + 'nan + i\n' * 80,
+        '$ 6 8\n' + '-\n' * 10, '\x00;$\n;\x00\n$ 5 0\n' + ';\n' * 40,
+        fixtures.EXAMPLE_TEXT.replace('     3', '9' * 40),
+    ]
+    txt = os.path.join(tmp, 'hostile.txt')
+    sud = os.path.join(tmp, 'hostile.sud')
+    for text in texts:
+        write(txt, text.encode())
+        result = run('brelin', txt, sud)
+        check(result.returncode in (0, 1) and b'runtime error' not in result.stderr and
+              b'AddressSanitizer' not in result.stderr, 'hostile text %r' % text[:30],
+              result.stderr[-300:])
+
+
+def tag_and(struct_type, body, data):
+    return struct.pack('<cchii', b'S', b'6', struct_type, len(body), len(data)) + body + data
+
+
 def test_comment_text_forms(tmp):
     text = b'ab\ncd\x10ef\n'
     sud = os.path.join(tmp, 'comment.sud')
