@@ -4,6 +4,7 @@
 #include "test_dir.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -27,6 +28,10 @@ TEST(PlatformCommand, ExitCodesAndSignals)
     EXPECT_EQ(platform_run_command("exit 3", &start_error), 3);
     EXPECT_EQ(platform_run_command("no-such-command-here 2>/dev/null", &start_error), 127);
     EXPECT_EQ(platform_run_command("kill -TERM $$", &start_error), 128 + 15);
+    // SIGPIPE ignored by the caller is not ignored by the command.
+    signal(SIGPIPE, SIG_IGN);
+    EXPECT_EQ(platform_run_command("kill -PIPE $$", &start_error), 128 + SIGPIPE);
+    signal(SIGPIPE, SIG_DFL);
 }
 
 TEST(PlatformCommand, InterpreterThatCannotStart)

@@ -14,6 +14,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -200,6 +201,36 @@ TEST(PlatformKeys, TerminalRestoredOnSigterm)
     EXPECT_TRUE(reports.empty());
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
     EXPECT_FALSE(terminal_is_raw(pty.slave)) << "terminal mode not restored on SIGTERM";
+}
+
+TEST(PlatformKeys, BackgroundJobIsNeitherStoppedNorChangesTheTerminal)
+{
+    Pty pty;
+    send(pty.master, "x");   // typed for the foreground program
+    Child child = start_child(pty.slave, pty.slave, [&] {
+        // Make the pty our controlling terminal, then run as a job of
+        // another process group, as "program &" in a shell does.
+        if (setsid() < 0 || ioctl(STDIN_FILENO, TIOCSCTTY, 0) != 0)
+            _exit(4);
+        signal(SIGTTOU, SIG_DFL);
+        signal(SIGTTIN, SIG_DFL);
+        pid_t job = fork();
+        if (job == 0) {
+            setpgid(0, 0);
+            for (int i = 0; i < 3; i++)
+                report(platform_key_waiting() ? 1 : 0);
+            report(terminal_is_raw(STDIN_FILENO) ? 1 : 0);
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(job, &status, WUNTRACED);
+        report(WIFEXITED(status) ? 100 : 200);   // 200: the job was stopped
+        if (!WIFEXITED(status))
+            kill(job, SIGKILL);
+    });
+    std::vector<int> reports;
+    finish_child(child, &reports);
+    EXPECT_EQ(reports, (std::vector<int>{0, 0, 0, 0, 100}));
 }
 
 TEST(PlatformKeys, PipeGivesBytesThenEnterForEver)

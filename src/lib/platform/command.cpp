@@ -4,6 +4,7 @@
 #include "command.h"
 
 #include <cerrno>
+#include <csignal>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -35,8 +36,18 @@ int platform_run_command(const char *command, int *start_error)
                          const_cast<char *>(command), nullptr};
     fflush(stdout);   // our output comes before the command's
     fflush(stderr);
+    // A program that ignores SIGPIPE for its own output must not pass that
+    // on: ignored signals stay ignored across exec.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     pid_t child;
-    int spawned = posix_spawn(&child, interpreter, nullptr, nullptr, arguments, environ);
+    int spawned = posix_spawn(&child, interpreter, nullptr, &attributes, arguments, environ);
+    posix_spawnattr_destroy(&attributes);
     if (spawned != 0) {
         if (start_error != nullptr)
             *start_error = spawned;

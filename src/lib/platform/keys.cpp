@@ -49,10 +49,22 @@ static int pending_codes[MAX_SEQUENCE + 2];
 static int pending_count = 0;
 static int pending_next = 0;
 
+// Sets a terminal mode with SIGTTOU blocked, so that a program that was
+// sent to the background is not stopped by it (at exit, above all).
+static void set_terminal_mode(const struct termios *mode)
+{
+    sigset_t block, previous;
+    sigemptyset(&block);
+    sigaddset(&block, SIGTTOU);
+    sigprocmask(SIG_BLOCK, &block, &previous);
+    tcsetattr(STDIN_FILENO, TCSANOW, mode);
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+}
+
 static void restore_terminal(void)
 {
     if (terminal_changed)
-        tcsetattr(STDIN_FILENO, TCSANOW, &saved_terminal);
+        set_terminal_mode(&saved_terminal);
 }
 
 static void restore_terminal_on_signal(int signal_number)
@@ -76,13 +88,28 @@ static void catch_ending_signal(int signal_number)
     sigaction(signal_number, &action, nullptr);
 }
 
+// True when the terminal belongs to another process group (the program runs
+// as a background job): reading it would stop the program, and its mode is
+// the foreground program's business.
+static bool terminal_in_background(void)
+{
+    if (!input_is_terminal)
+        return false;
+    pid_t owner = tcgetpgrp(STDIN_FILENO);
+    return owner > 0 && owner != getpgrp();
+}
+
+// Puts the terminal in no-echo, non-canonical mode once, as soon as the
+// program holds it in the foreground.
 static void prepare_keys(void)
 {
-    if (keys_ready)
+    if (!keys_ready) {
+        keys_ready = true;
+        input_is_terminal = isatty(STDIN_FILENO) != 0;
+    }
+    if (!input_is_terminal || terminal_changed || terminal_in_background())
         return;
-    keys_ready = true;
-    input_is_terminal = isatty(STDIN_FILENO) != 0;
-    if (!input_is_terminal || tcgetattr(STDIN_FILENO, &saved_terminal) != 0)
+    if (tcgetattr(STDIN_FILENO, &saved_terminal) != 0)
         return;
     struct termios raw = saved_terminal;
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
@@ -96,8 +123,7 @@ static void prepare_keys(void)
     catch_ending_signal(SIGINT);
     catch_ending_signal(SIGTERM);
     catch_ending_signal(SIGHUP);
-    if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0)
-        terminal_changed = false;
+    set_terminal_mode(&raw);
 }
 
 static void push_code(int code)
@@ -236,6 +262,8 @@ static bool take_input(int timeout_ms)
 bool platform_key_waiting(void)
 {
     prepare_keys();
+    if (terminal_in_background())
+        return pending_count > 0;
     while (pending_count == 0 && !input_ended) {
         if (!take_input(0))
             break;

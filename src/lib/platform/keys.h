@@ -27,7 +27,9 @@ constexpr int PLATFORM_SCAN_DEL = 83;
 // than the 50 ms that tells a lone ESC from a key sequence. At end of input
 // (or with no standard input at all) no key is ever waiting. The first call
 // of any key function puts a terminal in no-echo, non-canonical mode until
-// exit (restored at exit and on SIGINT, SIGTERM and SIGHUP).
+// exit (restored at exit and on SIGINT, SIGTERM and SIGHUP). A program
+// running as a background job of its terminal sees no key waiting and leaves
+// the terminal's mode alone.
 bool platform_key_waiting(void);
 
 // Flushes stdout, then reads one key without echo, waiting for it. Returns
