@@ -1,0 +1,211 @@
+"""Helpers of the driver program tests: running a driver, and independent
+readers of what the drivers write (a PCL raster decoder, a PBM reader,
+ghostscript, hp2xx and libwmf's wmf2svg)."""
+import argparse
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import vxg  # noqa: E402,F401  (re-exported for the tests)
+
+FAILURES = []
+
+
+def parse_bin():
+    parser = argparse.ArgumentParser()
+    parser.add_argument('--bin', required=True)
+    return parser.parse_args().bin
+
+
+def workdir():
+    return tempfile.mkdtemp(prefix='drivers-', dir=os.getcwd())
+
+
+def run(program, args, cwd, **kwargs):
+    env = dict(os.environ)
+    env.pop('DISPLAY', None)
+    return subprocess.run([program] + list(args), cwd=cwd, capture_output=True, env=env,
+                          timeout=120, **kwargs)
+
+
+def check(condition, what):
+    if not condition:
+        FAILURES.append(what)
+        print('FAIL:', what)
+
+
+def finish():
+    if FAILURES:
+        print('%d failure(s)' % len(FAILURES))
+        sys.exit(1)
+    print('all passed')
+
+
+# PCL raster: the escapes ZANTEL writes, read back into a bitmap of rows.
+
+def unpack_packbits(data, width):
+    row = bytearray()
+    at = 0
+    while at < len(data):
+        control = data[at] - 256 if data[at] > 127 else data[at]
+        at += 1
+        if control >= 0:
+            row += data[at:at + control + 1]
+            at += control + 1
+        elif control != -128:
+            row += bytes([data[at]]) * (1 - control)
+            at += 1
+    return bytes(row[:width]).ljust(width, b'\0')
+
+
+def apply_delta(seed, data):
+    row = bytearray(seed)
+    position = 0
+    at = 0
+    while at < len(data):
+        command = data[at]
+        at += 1
+        count = (command >> 5) + 1
+        offset = command & 31
+        if offset == 31:
+            while True:
+                more = data[at]
+                at += 1
+                offset += more
+                if more != 255:
+                    break
+        position += offset
+        for _ in range(count):
+            if position < len(row):
+                row[position] = data[at]
+            position += 1
+            at += 1
+    return bytes(row)
+
+
+def decode_pcl_rows(data, width):
+    """Returns (rows, methods): every raster row in order, decoded with the
+    compression method in force for its transfer (None for rows skipped
+    with a Y offset). Reads the ESC * b group
+    in both forms, "ESC*b2m45W" and "ESC*b2M" then "ESC*b45W"."""
+    rows, methods = [], []
+    method = 0
+    seed = bytes(width)
+    at = 0
+    while True:
+        at = data.find(b'\x1b*b', at)
+        if at < 0:
+            break
+        at += 3
+        while True:
+            match = re.match(rb'([-+]?\d*)([a-zA-Z])', data[at:at + 16])
+            if not match:
+                break
+            value = int(match.group(1) or b'0')
+            letter = match.group(2)
+            at += match.end()
+            if letter in b'mM':
+                method = value
+            elif letter in b'yY':
+                # Y offset: blank rows skipped, and the seed row cleared.
+                seed = bytes(width)
+                rows.extend([seed] * value)
+                methods.extend([None] * value)
+            elif letter in b'wW':
+                payload = data[at:at + value]
+                at += value
+                if method == 0:
+                    row = payload[:width].ljust(width, b'\0')
+                elif method == 2:
+                    row = unpack_packbits(payload, width)
+                elif method == 3:
+                    row = apply_delta(seed, payload)
+                else:
+                    raise ValueError('compression method %d' % method)
+                seed = row
+                rows.append(row)
+                methods.append(method)
+            if letter.isupper():
+                break
+    return rows, methods
+
+
+def read_pbm(path):
+    """Reads a raw (P4) PBM: returns (width, height, rows of packed bytes)."""
+    with open(path, 'rb') as f:
+        data = f.read()
+    tokens = []
+    at = 0
+    while len(tokens) < 3:
+        while data[at:at + 1].isspace():
+            at += 1
+        if data[at:at + 1] == b'#':
+            at = data.index(b'\n', at) + 1
+            continue
+        start = at
+        while not data[at:at + 1].isspace():
+            at += 1
+        tokens.append(data[start:at])
+    magic, width, height = tokens[0], int(tokens[1]), int(tokens[2])
+    assert magic == b'P4', magic
+    at += 1
+    stride = (width + 7) // 8
+    return width, height, [data[at + r * stride:at + (r + 1) * stride] for r in range(height)]
+
+
+def write_pbm(path, width, rows):
+    with open(path, 'wb') as f:
+        f.write(b'P4\n%d %d\n' % (width, len(rows)))
+        for row in rows:
+            f.write(row)
+
+
+def dots(rows):
+    """Set dots of a bitmap as (row, column) pairs."""
+    found = set()
+    for r, row in enumerate(rows):
+        for byte_index, byte in enumerate(row):
+            if byte:
+                for bit in range(8):
+                    if byte & (0x80 >> bit):
+                        found.add((r, byte_index * 8 + bit))
+    return found
+
+
+# Renderers of the other outputs.
+
+def gs_bbox(ps_path):
+    """Ghostscript's high-resolution bounding box (points) and its exit code."""
+    result = subprocess.run(['gs', '-q', '-dSAFER', '-dBATCH', '-dNOPAUSE', '-sDEVICE=bbox',
+                             ps_path], capture_output=True, timeout=120)
+    text = result.stderr.decode('latin-1') + result.stdout.decode('latin-1')
+    match = re.search(r'%%HiResBoundingBox: ([-\d.]+) ([-\d.]+) ([-\d.]+) ([-\d.]+)', text)
+    box = tuple(float(v) for v in match.groups()) if match else None
+    return result.returncode, box, text
+
+
+def gs_render_pbm(ps_path, pbm_path, resolution):
+    result = subprocess.run(['gs', '-q', '-dSAFER', '-dBATCH', '-dNOPAUSE', '-sDEVICE=pbmraw',
+                             '-r%d' % resolution, '-sOutputFile=' + pbm_path, ps_path],
+                            capture_output=True, timeout=120)
+    return result.returncode, result.stderr.decode('latin-1') + result.stdout.decode('latin-1')
+
+
+def wmf_polylines(wmf_path, svg_path):
+    """wmf2svg's reading of a metafile: exit code, SVG size and the polylines
+    as lists of (x, y) in SVG units."""
+    result = subprocess.run(['wmf2svg', '-o', svg_path, wmf_path], capture_output=True,
+                            timeout=120)
+    if result.returncode != 0 or not os.path.exists(svg_path):
+        return result.returncode, None, []
+    with open(svg_path) as f:
+        svg = f.read()
+    size = re.search(r'<svg width="([\d.]+)" height="([\d.]+)"', svg)
+    lines = []
+    for points in re.findall(r'<polyline points="([^"]*)"', svg):
+        pairs = [p.split(',') for p in points.split()]
+        lines.append([(float(x), float(y)) for x, y in pairs])
+    return result.returncode, (float(size.group(1)), float(size.group(2))), lines
