@@ -273,6 +273,14 @@ def test_text_reading(tmp):
           structures[1][1][20:] == ('%s\n%s$ 7 in the text\n' % (long_text, long_text)).encode()
           and structures[2][1] == fixtures.example_file(), 'long and CRLF lines', result.stderr)
 
+    deep = os.path.join(tmp, 'd' * 200, 'e' * 200)
+    os.makedirs(deep)
+    deep_sud = os.path.join(deep, 'long_path.sud')
+    result = run('brelin', txt, deep_sud)
+    conversion = fixtures.split_structures(read(deep_sud))[0][1]
+    check(result.returncode == 0 and
+          (b'Output file: %s\n' % deep_sud.encode()) in conversion, 'long output path kept whole')
+
     empty = os.path.join(tmp, 'empty.txt')
     write(empty, b'')
     result = run('brelin', empty, sud)
