@@ -1,0 +1,357 @@
+"""File-level tests of the Vexil plotting library: plot metafile records byte
+for byte (expected bytes built here with struct, independently of the
+library), the plot queue names and kb figure, the save question through a
+pipe, the INI section, the hardcopy command and the temporary file.
+Each case runs vexil_scene (one plot per process) in a fresh directory."""
+import argparse
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+
+FAILURES = []
+
+
+def check(condition, what):
+    if not condition:
+        FAILURES.append(what)
+        print("FAIL:", what)
+
+
+def window(xmin, ymin, xmax, ymax):
+    return struct.pack("<h4f", 32000, xmin, ymin, xmax, ymax)
+
+
+def colour(index):
+    return struct.pack("<hh", 32001, index)
+
+
+def line_type(value):
+    return struct.pack("<hh", 32002, value)
+
+
+def pen(code, x, y):
+    return struct.pack("<h2f", code, x, y)
+
+
+END = struct.pack("<h", -32767)
+HEAD = window(0, 0, 10, 8) + colour(7) + line_type(0)
+
+
+def f32(value):
+    return struct.unpack("<f", struct.pack("<f", value))[0]
+
+
+def run(bin_dir, scene, directory, ini=None, stdin=b"", env_extra=None, args=(), program=None):
+    if ini is not None:
+        with open(os.path.join(directory, "vexil.ini"), "w") as f:
+            f.write(ini)
+    env = dict(os.environ)
+    env.pop("DISPLAY", None)
+    for name in ("TMP", "TMPDIR", "COMSPEC"):
+        env.pop(name, None)
+    env.update(env_extra or {})
+    exe = program or os.path.join(bin_dir, "vexil_scene")
+    done = subprocess.run([exe, scene, *args], cwd=directory, input=stdin,
+                          capture_output=True, env=env, timeout=30)
+    return done.returncode, done.stdout.decode("latin-1"), done.stderr.decode("latin-1")
+
+
+def queued(directory, name="plot0000.vxg"):
+    path = os.path.join(directory, name)
+    if not os.path.exists(path):
+        return None
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def queue_ini(directory):
+    return "[2.X_VEXIL]\nPLOTQUEUE=%s\n" % directory
+
+
+def test_metafile_records(bin_dir, work):
+    cases = [
+        ("example", HEAD + pen(3, 1, 1) + pen(2, 2, 2) + END),
+        ("empty", HEAD + END),
+        ("shift", HEAD + pen(-3, 2, 1) + window(-2, -1, 8, 7) + pen(2, 1, 0) + END),
+        # A reversed window moves by the point like any other one.
+        ("shift_reversed",
+         window(10, 0, 0, 8) + colour(7) + line_type(0) + pen(-3, 2, 1)
+         + window(8, -1, -2, 7) + pen(2, 1, 0) + END),
+        ("relative_shift",
+         HEAD + pen(3, 1, 1) + pen(-12, 2, 3) + window(-3, -4, 7, 4) + pen(13, 1, 1) + END),
+        ("colours",
+         window(0, 0, 10, 8) + colour(16) + line_type(9) + pen(3, 1, 1)
+         + colour(5) + line_type(0) + END),
+        ("window_first", window(-5, -4, 5, 4) + colour(7) + line_type(0) + pen(3, 0, 0) + END),
+    ]
+    for scene, expected in cases:
+        directory = tempfile.mkdtemp(dir=work)
+        code, out, err = run(bin_dir, scene, directory, ini=queue_ini(directory))
+        data = queued(directory)
+        check(code == 0 and data == expected,
+              "%s: expected %s, got %s (%s)" % (scene, expected.hex(), data and data.hex(), err))
+    check(len(HEAD + pen(3, 1, 1) + pen(2, 2, 2) + END) == 48, "48-byte example size")
+
+
+def test_text_records(bin_dir, work):
+    directory = tempfile.mkdtemp(dir=work)
+    run(bin_dir, "text", directory, ini=queue_ini(directory))
+    data = queued(directory)
+    # "-" at (0, 0), height 1.6: move, draw, the glyph's end move, the anchor
+    # move; the arithmetic runs in doubles from the float height.
+    unit = f32(1.6) / 16
+    expected = HEAD + pen(3, f32(3 * unit), f32(8 * unit)) + pen(2, f32(13 * unit), f32(8 * unit)) \
+        + pen(3, 0, 0) + pen(3, 0, 0)
+    check(data is not None and data.startswith(expected), "text '-' records: %s" % (data and data[:80].hex()))
+    # "- \xe9-" upward at (1, 2), height 1: the blank and code 233 draw
+    # nothing but take their cells, so the second dash lies 3 cells up.
+    records = parse_records(data[len(expected):])
+    up = [(r[0], round(r[1], 4), round(r[2], 4)) for r in records[:7]]
+    check(up == [(3, 0.5, 2.1875), (2, 0.5, 2.8125), (3, 1.0, 2.0),
+                 (3, 0.5, 5.1875), (2, 0.5, 5.8125), (3, 1.0, 5.0), (3, 1.0, 2.0)],
+          "upward text: %s" % up)
+    # "--" centred on (5, 4) in a box of 4 cells: starts 2 cells left of centre.
+    centred = [r for r in records if r[0] in (2, 3)]
+    tail = centred[-7:]
+    check([(c, round(x, 4), round(y, 4)) for c, x, y in tail[:2]] == [(3, 3.1875, 4.0), (2, 3.8125, 4.0)],
+          "centred text: %s" % tail)
+    check(records[-1] == (-32767, None, None), "text plot ends with the end record")
+
+
+def parse_records(data):
+    """Walks metafile records; returns (tag, x, y) tuples (None for no point)."""
+    records = []
+    offset = 0
+    while offset + 2 <= len(data):
+        (tag,) = struct.unpack_from("<h", data, offset)
+        if tag in (2, 3, 12, 13, -2, -3, -12, -13):
+            x, y = struct.unpack_from("<2f", data, offset + 2)
+            records.append((tag, x, y))
+            offset += 10
+        elif tag == 32000:
+            records.append((tag, struct.unpack_from("<4f", data, offset + 2), None))
+            offset += 18
+        elif tag in (32001, 32002):
+            records.append((tag, struct.unpack_from("<h", data, offset + 2)[0], None))
+            offset += 4
+        elif tag == -32767:
+            records.append((tag, None, None))
+            offset += 2
+        else:
+            raise ValueError("bad tag %d at %d" % (tag, offset))
+    if offset != len(data):
+        raise ValueError("record cut at %d" % offset)
+    return records
+
+
+def test_queue_names(bin_dir, work):
+    # (files with sizes, directories, expected next name); a directory that
+    # bears the next name is stepped over, never written into.
+    cases = [
+        ({"plot0003.vxg": 10, "PLOT0010.VXG": 10, "plotter.vxg": 10, ".plot0050.vxg": 10,
+          "plot0070.txt": 10}, [], "plot0011.vxg"),
+        ({}, [], "plot0000.vxg"),
+        ({"plot9999.vxg": 10}, [], "plot10000.vxg"),
+        ({"plot10000.vxg": 10, "plot0002.vxg": 10}, [], "plot10001.vxg"),
+        ({"plot0004.vxg": 10}, ["plot0005.vxg"], "plot0006.vxg"),
+    ]
+    for files, directories, expected in cases:
+        directory = tempfile.mkdtemp(dir=work)
+        for name, size in files.items():
+            with open(os.path.join(directory, name), "wb") as f:
+                f.write(b"x" * size)
+        for name in directories:
+            os.mkdir(os.path.join(directory, name))
+        code, out, err = run(bin_dir, "example", directory, ini=queue_ini(directory))
+        path = os.path.join(directory, expected)
+        check(os.path.isfile(path) and ("Plot saved as %s\n" % path) in out,
+              "queue %s -> %s: %s %s" % (sorted(files), expected, out, err))
+        for name, size in files.items():
+            check(os.path.getsize(os.path.join(directory, name)) == size, "queue file %s untouched" % name)
+
+
+def test_kb_figure(bin_dir, work):
+    for existing, kb in ((3000, 3), (1024 - 48, 2), (0, 1)):
+        directory = tempfile.mkdtemp(dir=work)
+        if existing:
+            with open(os.path.join(directory, "plot0001.vxg"), "wb") as f:
+                f.write(b"\0" * existing)
+        code, out, err = run(bin_dir, "example", directory, ini=queue_ini(directory))
+        check("Plot queue occupies %d kb.\n" % kb in out, "kb for %d: %s" % (existing, out))
+
+
+def test_save_question(bin_dir, work):
+    ini_tail = "PROMPTBEFORESAVING=yes\n"
+    for answer, saved in ((b"n", False), (b"", True), (b"Y", True), (b"\n", True)):
+        directory = tempfile.mkdtemp(dir=work)
+        code, out, err = run(bin_dir, "example", directory,
+                             ini=queue_ini(directory) + ini_tail, stdin=answer)
+        check("\nSave the current plot? (Y/n)\n" in out, "question asked: %r" % out)
+        check(os.path.exists(os.path.join(directory, "plot0000.vxg")) == saved,
+              "answer %r saves %s" % (answer, saved))
+        check(("Plot saved as" in out) == saved, "answer %r message" % answer)
+        check(not os.path.exists(os.path.join(directory, "TEMP$.VXG")), "temporary file deleted")
+
+
+def test_plot_mode_question(bin_dir, work):
+    for key, mode_line, file_written in ((b"3", "Plot mode? -> 3\n", True),
+                                         (b"x", "Plot mode? -> x", False),
+                                         (b"", "Plot mode? -> ", False)):
+        directory = tempfile.mkdtemp(dir=work)
+        code, out, err = run(bin_dir, "ask", directory, ini=queue_ini(directory), stdin=key)
+        check(out.startswith("\nChoose a plotting mode:\n   1) Display plot on screen only. (default)\n"
+                             "   2) Display and save plot to disk.\n"
+                             "   3) Save plot to disk only, no display.\n" + mode_line),
+              "mode question for %r: %r" % (key, out))
+        check(os.path.exists(os.path.join(directory, "plot0000.vxg")) == file_written,
+              "mode for %r writes a file: %s" % (key, file_written))
+        if not file_written:
+            check("ERROR: CreateWindow() failed: cannot open display\n" in out, "no display message")
+
+
+def test_ini_section(bin_dir, work):
+    directory = tempfile.mkdtemp(dir=work)
+    queue = os.path.join(directory, "Queue Dir")
+    other = os.path.join(directory, "other")
+    os.mkdir(queue)
+    os.mkdir(other)
+    ini = ("plotqueue=%s\n[2.x_vexil]\n; comment\nPlotQueue=   %s\nPromptBeforeSaving=No\n"
+           "[NEXT]\nPLOTQUEUE=%s\n" % (other, queue, other))
+    code, out, err = run(bin_dir, "example", directory, ini=ini, stdin=b"n")
+    check(os.path.exists(os.path.join(queue, "plot0000.vxg")), "section matched in any case, value keeps case: %s %s" % (out, err))
+    check("(Y/n)" not in out, "PROMPTBEFORESAVING=No asks nothing")
+    os.remove(os.path.join(directory, "vexil.ini"))
+    code, out, err = run(bin_dir, "example", directory)
+    check("\nWARNING: Unable to open initialization file: vexil.ini\n" in err, "missing INI warning: %r" % err)
+    check(os.path.exists(os.path.join(directory, "plot0000.vxg")), "default queue is the current directory")
+
+
+def test_hardcopy(bin_dir, work):
+    # The scene program and a stand-in zantel side by side, away from PATH:
+    # the command is found next to the program. The temporary directory has
+    # a blank and a quote in its name, so it only works quoted.
+    home = tempfile.mkdtemp(dir=work)
+    program = os.path.join(home, "vexil_scene")
+    shutil.copy(os.path.join(bin_dir, "vexil_scene"), program)
+    log = os.path.join(home, "args.log")
+    with open(os.path.join(home, "zantel"), "w") as f:
+        f.write("#!/bin/sh\nprintf '%%s\\n' \"$#\" \"$1\" > '%s'\ncat \"$1\" >> '%s.data'\n" % (log, log))
+    os.chmod(os.path.join(home, "zantel"), 0o755)
+    temp_dir = os.path.join(home, "it's temp")
+    os.mkdir(temp_dir)
+    directory = tempfile.mkdtemp(dir=work)
+    code, out, err = run(bin_dir, "example", directory, ini=queue_ini(directory) + "TEMPDIR=%s\n" % temp_dir,
+                         args=("hardcopy",), program=program,
+                         env_extra={"PATH": "/usr/bin:/bin"})
+    temp_path = os.path.join(temp_dir, "TEMP$.VXG")
+    lines = open(log).read().splitlines() if os.path.exists(log) else []
+    check(lines == ["1", temp_path], "hardcopy arguments: %s (%s)" % (lines, err))
+    data = open(log + ".data", "rb").read() if os.path.exists(log + ".data") else b""
+    check(data == HEAD + pen(3, 1, 1) + pen(2, 2, 2) + END, "hardcopy sees the finished file")
+    check(not os.path.exists(temp_path), "temporary file deleted after hardcopy")
+    check("Plot saved" not in out and not os.listdir(directory) == [], "no queue after hardcopy")
+
+    # HARDCOPY from the INI keeps its case; a failing command is reported.
+    with open(os.path.join(home, "MyPrint"), "w") as f:
+        f.write("#!/bin/sh\nexit 3\n")
+    os.chmod(os.path.join(home, "MyPrint"), 0o755)
+    code, out, err = run(bin_dir, "example", directory,
+                         ini=queue_ini(directory) + "TEMPDIR=%s\nHardCopy=  MyPrint\n" % temp_dir,
+                         args=("hardcopy",), program=program)
+    check("\nERROR: Executing DOS command:\n\n   MyPrint '%s'\n\n" % temp_path.replace("'", "'\\''") in err,
+          "failed command message: %r" % err)
+    check(not os.path.exists(temp_path), "temporary file deleted after a failed command")
+
+    # An interpreter that cannot start keeps the temporary file.
+    code, out, err = run(bin_dir, "example", directory, ini=queue_ini(directory) + "TEMPDIR=%s\n" % temp_dir,
+                         args=("hardcopy",), program=program, env_extra={"COMSPEC": "/nonexistent/sh"})
+    check("       Cannot locate /nonexistent/sh!\n" in err, "interpreter missing: %r" % err)
+    check(os.path.exists(temp_path), "temporary file kept when the command did not start")
+
+
+def test_temporary_file(bin_dir, work):
+    # TMP names the temporary directory when TEMPDIR is empty.
+    directory = tempfile.mkdtemp(dir=work)
+    temp_dir = tempfile.mkdtemp(dir=work)
+    missing_queue = os.path.join(directory, "no such queue")
+    code, out, err = run(bin_dir, "example", directory, ini="[2.X_VEXIL]\nPLOTQUEUE=%s\n" % missing_queue,
+                         env_extra={"TMP": temp_dir})
+    temp_path = os.path.join(temp_dir, "TEMP$.VXG")
+    check("\nERROR: Executing DOS command:\n\n   COPY %s %s/plot0000.vxg > NUL\n\n" % (temp_path, missing_queue)
+          in err, "failed copy message: %r" % err)
+    check("Plot saved" not in out, "no saved line after a failed copy")
+    check(os.path.exists(temp_path), "temporary file kept after a failed copy")
+
+    # A temporary name that is a symbolic link is not followed.
+    target = os.path.join(work, "victim")
+    with open(target, "w") as f:
+        f.write("keep")
+    os.remove(temp_path)
+    os.symlink(target, temp_path)
+    code, out, err = run(bin_dir, "example", directory, ini=queue_ini(directory),
+                         env_extra={"TMP": temp_dir})
+    check("\nERROR: Cannot open temporary file: %s\n" % temp_path in err, "link refused: %r" % err)
+    check(open(target).read() == "keep", "link target untouched")
+    check(not os.path.exists(os.path.join(directory, "plot0000.vxg")), "nothing queued without a metafile")
+
+
+def test_states_and_modes(bin_dir, work):
+    directory = tempfile.mkdtemp(dir=work)
+    code, out, err = run(bin_dir, "states", directory, ini=queue_ini(directory))
+    check("\nstates 0 1 0 1 0 1\n" in out, "state checks: %r" % out)
+    check(os.path.exists(os.path.join(directory, "plot0001.vxg")), "two plots queued in one run")
+    # Plot mode 2 without a display goes on in plot mode 3.
+    directory = tempfile.mkdtemp(dir=work)
+    code, out, err = run(bin_dir, "screen_and_file", directory, ini=queue_ini(directory))
+    check("ERROR: CreateWindow() failed: cannot open display\n" in out, "mode 2 without display message")
+    check(queued(directory) == HEAD + pen(3, 1, 1) + pen(2, 2, 2) + END, "mode 2 without display still saves")
+
+
+def test_vextest_mode3(bin_dir, work):
+    directory = tempfile.mkdtemp(dir=work)
+    with open(os.path.join(directory, "vexil.ini"), "w") as f:
+        f.write(queue_ini(directory))
+    env = dict(os.environ)
+    env.pop("DISPLAY", None)
+    done = subprocess.run([os.path.join(bin_dir, "vextest")], cwd=directory, input=b"3",
+                          capture_output=True, env=env, timeout=30)
+    out = done.stdout.decode()
+    check(done.returncode == 0, "vextest mode 3 exit code %d" % done.returncode)
+    check("\ngcursor(x=5.000000, y=4.000000), key=0x00 '.'" in out, "vextest event line: %r" % out)
+    data = queued(directory)
+    check(data is not None, "vextest queued its sheet")
+    if data is None:
+        return
+    records = parse_records(data)
+    tags = [r[0] for r in records]
+    check(tags[0] == 32000 and tags.count(-32767) == 1 and tags[-1] == -32767,
+          "vextest file from window record to one end record")
+    windows = [r[1] for r in records if r[0] == 32000]
+    check((-5.0, -4.0, 5.0, 4.0) in windows and windows[-1] == (0.0, 0.0, 10.0, 8.0), "second window used")
+    line_types = {r[1] for r in records if r[0] == 32002}
+    check(line_types == set(range(10)) - {8}, "line types 0-7 and 9: %s" % line_types)
+    colours = {r[1] for r in records if r[0] == 32001}
+    check({1, 7, 15} <= colours, "colours of the sheet")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--bin", required=True)
+    bin_dir = parser.parse_args().bin
+    work = tempfile.mkdtemp(prefix="vexil-files-")
+    try:
+        for test in (test_metafile_records, test_text_records, test_queue_names, test_kb_figure,
+                     test_save_question, test_plot_mode_question, test_ini_section, test_hardcopy,
+                     test_temporary_file, test_states_and_modes, test_vextest_mode3):
+            test(bin_dir, work)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    print("%d failure(s)" % len(FAILURES))
+    return 1 if FAILURES else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
