@@ -9,7 +9,7 @@
 
 namespace {
 
-// Number of CalibPoints in a Calibration and the bytes between them.
+// Bytes between the CalibPoints of a Calibration's array.
 constexpr int32_t CALIB_POINT_SIZE = 16;
 
 // Writes a time field in the date form of the run.
