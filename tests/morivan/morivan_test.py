@@ -203,6 +203,15 @@ def main():
     check(len(trace[2]) == 4 * count and trace[2][:2400] == struct.pack("<600i", *events[0][0][3]),
           f"hostile: {count} samples")
 
+    # The time correction goes into the DescripTrace, not into the start time.
+    case = fresh_case(root, "time-correction", patched(records, 0, 40, struct.pack(">i", -1234)))
+    rc, out = run([morivan, "in.mseed", "out"], case)
+    trace = read_suds(os.path.join(case, "out", "03061500.ABC"))[2][1]
+    begin, = struct.unpack_from("<d", trace, 12)
+    correction, = struct.unpack_from("<d", trace, 52)
+    check(rc == 0 and "Cor: -1234," in out and abs(correction + 0.1234) < 1e-12
+          and abs(begin - events[0][0][1]) < 1e-6, f"time correction: {correction} {begin}")
+
     # Empty input; usage; missing input or output directory.
     case = fresh_case(root, "empty", b"")
     rc, out = run([morivan, "in.mseed", "out"], case)

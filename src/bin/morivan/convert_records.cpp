@@ -63,7 +63,6 @@ bool convert_record(const uint8_t *record, RecordCounters *counters)
             return false;
         if (!open_event_file(header))
             return false;
-        event_file.sample_bytes = 0;
         ++counters->events;
     } else if (sequence != counters->expected_sequence) {
         conversion_log_printf("\nERROR: bad sequence number on record: %ld, expected: %d, actual: %d\n",

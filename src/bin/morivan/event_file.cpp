@@ -14,7 +14,10 @@ EventFile event_file = {-1, -1, 0, {}, {}, {}};
 
 namespace {
 
-enum { COMMENT_TEXT_MAX = 127 };
+enum {
+    COMMENT_TEXT_MAX = 127,
+    STATION_NAME_TAKEN = 4,  // the short station name takes 4 of the 5 characters
+};
 
 bool report_library_failure(void)
 {
@@ -42,7 +45,7 @@ void set_station_identifiers(uint8_t *station_id, uint8_t *long_station_id,
     memcpy(network, header.network, sizeof header.network);
     char *station = reinterpret_cast<char *>(station_id + SUDS_STATID_STATION);
     memset(station, 0, SUDS_STATID_STATION_LENGTH);
-    memcpy(station, header.station, 4);
+    memcpy(station, header.station, STATION_NAME_TAKEN);
     station_id[SUDS_STATID_COMPONENT] = static_cast<uint8_t>(header.channel[0]);
 
     store_trimmed(long_station_id + SUDS_LONGSTATID_NETWORK, header.network,
