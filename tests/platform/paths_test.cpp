@@ -88,6 +88,11 @@ TEST(PlatformPaths, OverlongPathIsRefusedNotCut)
     EXPECT_EQ(platform_full_path(out, sizeof out, collapsing.c_str()), 0);
     EXPECT_STREQ(out, "/tmp");
 
+    // Expanded in place.
+    char in_place[PLATFORM_PATH_MAX] = "/usr/./lib/../bin";
+    EXPECT_EQ(platform_full_path(in_place, sizeof in_place, in_place), 0);
+    EXPECT_STREQ(in_place, "/usr/bin");
+
     // A small caller buffer refuses too.
     char small[8];
     EXPECT_EQ(platform_full_path(small, sizeof small, "/tmp/abcd"), -1);

@@ -40,21 +40,25 @@ int platform_full_path(char *out, size_t size, const char *name)
 {
     if (out == nullptr || size == 0)
         return -1;
-    out[0] = '\0';
-    if (name == nullptr || name[0] == '\0')
+    // out is written only at the end, so that it may be name itself.
+    if (name == nullptr || name[0] == '\0') {
+        out[0] = '\0';
         return -1;
-
+    }
     char *cwd = nullptr;
     if (name[0] != '/') {
         cwd = getcwd(nullptr, 0);
-        if (cwd == nullptr)
+        if (cwd == nullptr) {
+            out[0] = '\0';
             return -1;
+        }
     }
     // The collapsed path is never longer than the two texts joined.
     size_t work_size = strlen(name) + (cwd ? strlen(cwd) : 0) + 3;
     char *work = static_cast<char *>(malloc(work_size));
     if (work == nullptr) {
         free(cwd);
+        out[0] = '\0';
         return -1;
     }
     size_t length = 0;
@@ -71,6 +75,8 @@ int platform_full_path(char *out, size_t size, const char *name)
     if (length < size) {
         memcpy(out, work, length + 1);
         status = 0;
+    } else {
+        out[0] = '\0';
     }
     free(work);
     return status;

@@ -17,7 +17,7 @@ constexpr const char PLATFORM_SAME_FILE_MESSAGE[] =
 // the root), repeated and trailing '/' dropped. Lexical only: the file need
 // not exist, links are not resolved. Returns 0 on success; -1 for a null or
 // empty name, an unreadable current directory or a result that does not fit
-// (out is then the empty string, never a cut path). out may not alias name.
+// (out is then the empty string, never a cut path). out may be name itself.
 int platform_full_path(char *out, size_t size, const char *name);
 
 // Returns a pointer to the '.' that starts the extension of the last path
