@@ -73,27 +73,24 @@ int platform_quote_path(char *out, size_t size, const char *path)
     out[0] = '\0';
     if (path == nullptr)
         return -1;
-    size_t length = 0;
-    // Opening quote, each character (a quote as '\''), closing quote, NUL.
-    auto put = [&](const char *text) {
-        size_t add = strlen(text);
-        if (length + add >= size)   // the NUL needs a byte too
-            return false;
-        memcpy(out + length, text, add);
-        length += add;
-        return true;
-    };
-    bool fits = put("'");
-    for (const char *c = path; fits && *c != '\0'; c++) {
-        char one[2] = {*c, '\0'};
-        fits = put(*c == '\'' ? "'\\''" : one);
-    }
-    if (fits)
-        fits = put("'");
-    if (!fits) {
-        out[0] = '\0';
+    // Inside single quotes only the quote itself needs care: it becomes
+    // '\'' (close, escaped quote, reopen).
+    size_t needed = 2;
+    for (const char *c = path; *c != '\0'; c++)
+        needed += *c == '\'' ? 4 : 1;
+    if (needed >= size)
         return -1;
+    size_t length = 0;
+    out[length++] = '\'';
+    for (const char *c = path; *c != '\0'; c++) {
+        if (*c == '\'') {
+            memcpy(out + length, "'\\''", 4);
+            length += 4;
+        } else {
+            out[length++] = *c;
+        }
     }
+    out[length++] = '\'';
     out[length] = '\0';
     return 0;
 }
