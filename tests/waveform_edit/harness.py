@@ -31,7 +31,12 @@ def run(program, args, stdin=b'', cwd=None):
     completed = subprocess.run([os.path.join(BIN, program)] + list(args), input=stdin,
                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=cwd,
                                timeout=60)
-    return Result(completed)
+    result = Result(completed)
+    # A sanitizer report must fail the test even where exit code 1 is expected.
+    for mark in ('Sanitizer', 'runtime error:'):
+        if mark in result.err:
+            raise AssertionError('%s %s: %s' % (program, ' '.join(args), result.err))
+    return result
 
 
 class TempDirCase(unittest.TestCase):
