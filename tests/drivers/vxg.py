@@ -39,10 +39,7 @@ def opening(win=(0.0, 0.0, 10.0, 8.0), col=7, lt=0):
 
 def polyline(points):
     """A move to the first point and draws through the rest."""
-    out = move(*points[0])
-    for p in points[1:]:
-        out += draw(*p)
-    return out
+    return move(*points[0]) + b''.join(draw(*p) for p in points[1:])
 
 
 def write(path, *chunks):

@@ -42,6 +42,7 @@ static void install_break_handlers(void)
     struct sigaction action;
     std::memset(&action, 0, sizeof action);
     action.sa_handler = break_handler;
+    action.sa_flags = SA_RESTART;   // a read in progress goes on; the loop stops after it
     sigemptyset(&action.sa_mask);
     if (sigaction(SIGTERM, &action, nullptr) != 0 || sigaction(SIGINT, &action, nullptr) != 0) {
         std::perror("signal");

@@ -75,6 +75,9 @@ void wmf_start_writer(uint8_t width, const char *name)
 
 int wmf_write_header(FILE *output)
 {
+    // Pending bytes go out first, so a full disk shows as a write error.
+    if (std::fflush(output) != 0 || std::ferror(output))
+        return report_write_error();
     if (std::fseek(output, 0, SEEK_SET) != 0) {
         std::printf("ERROR: Seek error on file: %s\n", output_name);
         std::fflush(stdout);

@@ -1,0 +1,164 @@
+"""WENDRO program tests: the metafile's header and records read back here
+byte by byte, and libwmf's wmf2svg reads every output and finds the
+polylines."""
+import os
+import signal
+import struct
+import subprocess
+import time
+
+import drivertest as t
+from drivertest import vxg
+
+BIN = t.parse_bin()
+WENDRO = os.path.join(BIN, 'wendro')
+WORK = t.workdir()
+
+
+def records(data):
+    """(function, parameter words) of every record after the header."""
+    found = []
+    at = 18
+    while at < len(data):
+        size, function = struct.unpack_from('<IH', data, at)
+        words = struct.unpack_from('<%dH' % (size - 3), data, at + 6)
+        found.append((function, words))
+        at += 2 * size
+    return found
+
+
+def header(data):
+    return struct.unpack_from('<HHHIHIH', data, 0)
+
+
+def polylines(data):
+    lines = []
+    for function, words in records(data):
+        if function == 0x0325:
+            count = words[0]
+            values = struct.unpack('<%dh' % (2 * count), struct.pack('<%dH' % (2 * count),
+                                                                        *words[1:]))
+            lines.append(list(zip(values[0::2], values[1::2])))
+    return lines
+
+
+def convert(name, body, *args):
+    source = vxg.write(os.path.join(WORK, name + '.vxg'), body)
+    result = t.run(WENDRO, [source] + list(args), WORK)
+    target = os.path.join(WORK, name + '.wmf')
+    data = open(target, 'rb').read() if os.path.exists(target) else b''
+    return result, data, target
+
+
+def readable(path, lines_wanted):
+    code, _, lines = t.wmf_polylines(path, path + '.svg')
+    return code == 0 and len(lines) == lines_wanted
+
+
+# The worked example: one line corner to corner, 128 bytes.
+result, data, path = convert('diagonal', vxg.opening() + vxg.move(0, 0) + vxg.draw(10, 8) + vxg.END)
+t.check(result.returncode == 0 and len(data) == 128, 'diagonal: 128 bytes, exit 0')
+t.check(header(data) == (1, 9, 0x0300, 64, 2, 9, 0), 'diagonal header %s' % (header(data),))
+t.check(polylines(data) == [[(0, 24000), (29999, 1)]], 'diagonal polyline')
+t.check([f for f, _ in records(data)] == [0x0103, 0x020C, 0x020B, 0x02FA, 0x012D, 0x0325,
+                                          0x02FA, 0x012D, 0x01F0, 0x0000], 'record order')
+t.check(records(data)[3][1] == (0, 20, 0, 0, 0, 0) and
+        records(data)[6][1] == (0, 0, 0, 0, 0x0200, 0x0022), 'pens')
+t.check(result.stdout.decode() == 'Input filespec:  %s\nOutput filespec: %s\n' %
+        (os.path.join(WORK, 'diagonal.vxg'), path), 'filespec lines')
+t.check(readable(path, 1), 'wmf2svg reads the diagonal')
+
+# An empty input: header, prologue and epilogue only.
+open(os.path.join(WORK, 'nothing.vxg'), 'wb').close()
+result = t.run(WENDRO, ['nothing'], WORK)
+data = open(os.path.join(WORK, 'nothing.wmf'), 'rb').read()
+t.check(result.returncode == 0 and len(data) == 112 and header(data)[3] == 56, 'empty: 112 bytes')
+
+# 40000 draws: 32767 points, then 7235 beginning with the last of the first.
+points = [(i * 10.0 / 40000, (i % 7) * 1.0) for i in range(40001)]
+result, data, path = convert('long', vxg.opening() + vxg.polyline(points) + vxg.END)
+lines = polylines(data)
+t.check([len(line) for line in lines] == [32767, 7235] and lines[0][-1] == lines[1][0],
+        'split at 32767 points')
+t.check(header(data)[5] == 2 * 32767 + 4 and header(data)[3] * 2 == len(data), 'long header')
+t.check(readable(path, 2), 'wmf2svg reads the split polyline')
+
+# A draw after a colour or line-type record starts a new polyline; relative
+# records are drawn from the last point.
+body = vxg.opening() + vxg.move(1, 1) + vxg.draw(2, 1) + vxg.colour(3) + vxg.draw(3, 1) + \
+    vxg.line_type(2) + vxg.draw(4, 1) + vxg.pen(12, 1, 0) + vxg.pen(13, 0, 2) + \
+    vxg.pen(12, -1, 0) + vxg.END
+_, data, path = convert('breaks', body)
+t.check(polylines(data) == [[(2999, 21001), (5999, 21001)], [(8999, 21001)],
+                            [(11999, 21001), (14999, 21001)], [(14999, 15001), (11999, 15001)]],
+        'polylines: %s' % polylines(data))
+# libwmf leaves out the polyline of a single point.
+t.check(readable(path, 3), 'wmf2svg reads the broken polylines')
+
+# A new-origin record stops the conversion; the metafile is still whole.
+body = vxg.opening() + vxg.move(1, 1) + vxg.draw(2, 2) + vxg.pen(-3, 5, 4) + vxg.draw(3, 3) + \
+    vxg.END
+result, data, path = convert('origin', body)
+t.check(result.returncode == 0 and b'ERROR: Unrecognized Vexil tag: -3, in file: ' in result.stdout,
+        'tag -3 reported, exit 0')
+t.check(len(polylines(data)) == 1 and readable(path, 1), 'metafile finished before tag -3')
+
+# Pen width, names, switches.
+_, data, _ = convert('wide', vxg.opening() + vxg.END, '-W300')
+t.check(records(data)[3][1][1] == 44, '-W300 gives 44')
+os.makedirs(os.path.join(WORK, 'plots.d'), exist_ok=True)
+vxg.write(os.path.join(WORK, 'plots.d', 'plot.vxg'), vxg.opening() + vxg.END)
+cases = [(['plots.d/plot'], 'plots.d/plot.wmf'), (['plots.d/plot.vxg', 'out'], 'out.wmf'),
+         (['plots.d/plot', 'plots.d/named.emf'], 'plots.d/named.emf')]
+for args, made in cases:
+    result = t.run(WENDRO, args, WORK)
+    t.check(result.returncode == 0 and os.path.exists(os.path.join(WORK, made)),
+            'names %s give %s' % (args, made))
+result = t.run(WENDRO, ['-X', 'plots.d/plot', 'a.wmf', 'third'], WORK)
+t.check(b'Unrecognized switch: -X\n' in result.stdout and
+        b'Unrecognized argument: third\n' in result.stdout and result.returncode == 0,
+        'unknown switch and third argument reported')
+for args in (['?'], ['-?'], []):
+    result = t.run(WENDRO, args, WORK)
+    t.check(result.returncode == 1, 'exit code 1 for %s' % args)
+t.check(t.run(WENDRO, ['?'], WORK).stdout.startswith(b'WENDRO - Win32 Version 2.10\n\nUsage: '),
+        'usage text')
+t.check(t.run(WENDRO, [], WORK).stdout == b'ERROR: No input file specified!\n', 'no input')
+
+# Failures: missing input, output equal to the input, unwritable output,
+# a read error (a directory as input).
+result = t.run(WENDRO, ['missing'], WORK)
+t.check(result.returncode == 1 and b'ERROR: Unable to open file: missing.vxg\n' in result.stdout
+        and b'Reason: ' in result.stderr, 'missing input')
+result = t.run(WENDRO, ['plots.d/plot.vxg', 'plots.d/plot.vxg'], WORK)
+t.check(result.returncode == 1 and b'same as input file' in result.stdout and
+        os.path.getsize(os.path.join(WORK, 'plots.d', 'plot.vxg')) == 28, 'output is input')
+if os.path.exists('/dev/full'):
+    os.symlink('/dev/full', os.path.join(WORK, 'full.wmf'))
+    result = t.run(WENDRO, ['plots.d/plot', 'full.wmf'], WORK)
+    t.check(result.returncode == 1 and b'ERROR: Write error on file: full.wmf\n' in result.stdout,
+            'write error')
+os.makedirs(os.path.join(WORK, 'dir.vxg'), exist_ok=True)
+result = t.run(WENDRO, ['dir.vxg', 'fromdir.wmf'], WORK)
+t.check(result.returncode == 0 and b'ERROR: Read error on file: dir.vxg\n' in result.stdout and
+        os.path.getsize(os.path.join(WORK, 'fromdir.wmf')) == 112, 'read error finishes the file')
+
+# SIGTERM while reading from a pipe: the metafile is finished, exit code 1.
+fifo = os.path.join(WORK, 'pipe.vxg')
+os.mkfifo(fifo)
+process = subprocess.Popen([WENDRO, fifo, 'piped.wmf'], cwd=WORK, stdout=subprocess.PIPE)
+with open(fifo, 'wb') as writer:
+    writer.write(vxg.opening() + vxg.move(1, 1) + vxg.draw(9, 7))
+    writer.flush()
+    time.sleep(0.5)
+    process.send_signal(signal.SIGTERM)
+    time.sleep(0.2)
+    writer.write(vxg.draw(9, 1))
+process.communicate(timeout=30)
+data = open(os.path.join(WORK, 'piped.wmf'), 'rb').read()
+t.check(process.returncode == 1, 'SIGTERM ends with exit code 1')
+t.check(header(data)[3] * 2 == len(data) and header(data)[4] == 2 and len(polylines(data)) == 1,
+        'SIGTERM finishes the metafile')
+t.check(readable(os.path.join(WORK, 'piped.wmf'), 1), 'wmf2svg reads the interrupted metafile')
+
+t.finish()
