@@ -1,0 +1,118 @@
+// PELARO's conversion: index the input's channels, then per channel read its
+// DescripTrace again and write a MATLAB version 4 MAT file holding one column
+// of doubles. Traces without a conversion are skipped with a warning.
+#include <cstdlib>
+#include <cstring>
+
+#include "console_printf.h"
+#include "pelaro.h"
+#include "textio.h"
+
+PelaroState pelaro;
+
+namespace {
+
+// MATLAB version 4 matrix header: five little-endian int32 values.
+enum : int32_t {
+    MAT_HEADER_SIZE = 20,
+    MAT_HEADER_TYPE = 0,       // 0: little-endian, double, full numeric
+    MAT_HEADER_ROWS = 4,
+    MAT_HEADER_COLUMNS = 8,
+    MAT_HEADER_IMAGINARY = 12,
+    MAT_HEADER_NAME_LENGTH = 16, // name length with its NUL
+};
+
+// Moves to offset and reads the structure there into pelaro.image. Returns
+// true, or false after printing the library's message (a structure that is
+// not there, also at offset -1, is a failure, never a zeroed image).
+bool read_structure_at(int32_t offset)
+{
+    int16_t status = suds_seek(pelaro.input_fd, offset);
+    if (status == 1)
+        status = suds_read_struct(pelaro.input_fd, &pelaro.image);
+    if (status == 1)
+        return true;
+    if (status == -1)
+        console_printf("\nERROR: Unexpected end of file: %s\n", pelaro.input_path);
+    else
+        console_printf("\n%s\n", suds_error_text());
+    return false;
+}
+
+// Writes the header and the variable name of a matrix of rows x 1 doubles.
+bool write_mat_header(int32_t rows)
+{
+    int32_t name_length = static_cast<int32_t>(strlen(pelaro.variable_name)) + 1;
+    uint8_t header[MAT_HEADER_SIZE];
+    suds_store_int32(header + MAT_HEADER_TYPE, 0);
+    suds_store_int32(header + MAT_HEADER_ROWS, rows);
+    suds_store_int32(header + MAT_HEADER_COLUMNS, 1);
+    suds_store_int32(header + MAT_HEADER_IMAGINARY, 0);
+    suds_store_int32(header + MAT_HEADER_NAME_LENGTH, name_length);
+    if (platform_write(pelaro.output, header, sizeof header) != 0 ||
+        platform_write(pelaro.output, pelaro.variable_name, static_cast<size_t>(name_length)) !=
+            0) {
+        console_printf("ERROR: write error to: %s\n", pelaro.output_path);
+        return false;
+    }
+    return true;
+}
+
+// Writes the MAT file of one channel, or skips a trace PELARO cannot
+// convert. Returns false after a printed failure.
+bool write_channel(const ChannelIndexEntry *entry)
+{
+    if (!read_structure_at(entry->descrip_trace_position))
+        return false;
+    const uint8_t *body = pelaro.image.body;
+    char data_type = static_cast<char>(body[SUDS_DESCRIPTRACE_DATA_TYPE]);
+    int32_t sample_bytes = mat_sample_bytes(data_type);
+    if (sample_bytes == 0) {
+        console_printf("\nWARNING: no conversion for data type %d, trace skipped in: %s\n",
+                       static_cast<unsigned char>(data_type), pelaro.input_path);
+        return true;
+    }
+    int32_t samples = chanindex_trace_samples(suds_load_int32(body + SUDS_DESCRIPTRACE_SAMPLES),
+                                              pelaro.image.data_length, sample_bytes,
+                                              pelaro.input_path);
+    if (!name_mat_file(entry))
+        return false;
+
+    pelaro.output = fopen(pelaro.output_path, "w+b");
+    if (pelaro.output == nullptr) {
+        console_printf("\nERROR: Unable to open output file: %s\n", pelaro.output_path);
+        return false;
+    }
+    bool written = write_mat_header(samples) && write_mat_samples(samples, data_type);
+    int closed = platform_close(pelaro.output);
+    pelaro.output = nullptr;
+    if (written && closed != 0) {
+        console_printf("ERROR: write error to: %s\n", pelaro.output_path);
+        return false;
+    }
+    return written;
+}
+
+}  // namespace
+
+bool write_mat_files(void)
+{
+    pelaro.input_fd = suds_open(pelaro.input_path, SUDS_MODE_READ);
+    if (pelaro.input_fd == 0) {
+        console_printf("\n%s\n", suds_error_text());
+        return false;
+    }
+    ChannelIndexEntry *entries = nullptr;
+    int32_t count = chanindex_build(pelaro.input_fd, &pelaro.image, pelaro.input_path, &entries);
+    if (count <= 0) {
+        console_printf("\nERROR: input file contains no waveform data: %s\n", pelaro.input_path);
+        suds_close(pelaro.input_fd);
+        return false;
+    }
+    bool converted = true;
+    for (int32_t i = 0; i < count && converted; i++)
+        converted = write_channel(&entries[i]);
+    free(entries);
+    suds_close(pelaro.input_fd);
+    return converted;
+}

@@ -1,0 +1,90 @@
+// PELARO's output names: the MAT file, in the input's directory, named by
+// the trace's start time and its long station and component (or the short
+// station name and channel), and the matrix's variable name. Station texts
+// come from the file, so they are bounded and cleaned before use.
+#include <cstring>
+
+#include "console_printf.h"
+#include "pelaro.h"
+#include "timeutil.h"
+
+namespace {
+
+// Room for a cleaned name part: the longest field (long station) and NUL.
+constexpr int NAME_PART_SIZE = SUDS_LONGSTATID_STATION_LENGTH + 1;
+
+// Copies at most max_length characters of the text at field (up to its NUL)
+// into part and cleans it for a file name. Returns the cleaned length.
+size_t clean_part(char *part, const uint8_t *field, size_t max_length)
+{
+    size_t length = strnlen(reinterpret_cast<const char *>(field), max_length);
+    memcpy(part, field, length);
+    part[length] = '\0';
+    return platform_clean_name(part);
+}
+
+// Replaces everything after the last '/' of the input's full path with
+// file_name. Returns false when the result does not fit.
+bool join_input_directory(const char *file_name)
+{
+    const char *last_slash = strrchr(pelaro.input_path, '/');
+    size_t directory_length = last_slash == nullptr ? 0 : last_slash + 1 - pelaro.input_path;
+    int written = snprintf(pelaro.output_path, sizeof pelaro.output_path, "%.*s%s",
+                           static_cast<int>(directory_length), pelaro.input_path, file_name);
+    return written >= 0 && static_cast<size_t>(written) < sizeof pelaro.output_path;
+}
+
+}  // namespace
+
+bool name_mat_file(const ChannelIndexEntry *entry)
+{
+    const uint8_t *body = pelaro.image.body;
+    const uint8_t *long_id = body + SUDS_DESCRIPTRACE_LONG_STATION_ID;
+    EpochTime start = suds_load_double(body + SUDS_DESCRIPTRACE_BEGIN_TIME) +
+                      suds_load_double(body + SUDS_DESCRIPTRACE_TIME_CORRECTION);
+    char time_text[FORMAT_BUFFER_SIZE];
+    snprintf(time_text, sizeof time_text, "%s", format_time(start, 1));
+
+    char long_station[NAME_PART_SIZE];
+    char long_component[NAME_PART_SIZE];
+    bool long_form =
+        clean_part(long_station, long_id + SUDS_LONGSTATID_STATION,
+                   SUDS_LONGSTATID_STATION_LENGTH - 1) > 0 &&
+        clean_part(long_component, long_id + SUDS_LONGSTATID_COMPONENT,
+                   SUDS_LONGSTATID_COMPONENT_LENGTH - 1) > 0;
+    char station[NAME_PART_SIZE];
+    clean_part(station, entry->key + SUDS_STATID_STATION, SUDS_STATID_STATION_LENGTH);
+
+    char file_name[PLATFORM_PATH_MAX];
+    if (long_form) {
+        snprintf(file_name, sizeof file_name, "%s-%s-%s.mat", time_text, long_station,
+                 long_component);
+        snprintf(pelaro.variable_name, sizeof pelaro.variable_name, "%.15s_%.7s", long_station,
+                 long_component);
+    } else {
+        snprintf(file_name, sizeof file_name, "%s-%.5s-%d.mat", time_text, station,
+                 entry->channel);
+        snprintf(pelaro.variable_name, sizeof pelaro.variable_name, "%s_%d", station,
+                 entry->channel);
+    }
+    if (!join_input_directory(file_name)) {
+        console_printf("\nERROR: Unable to open output file: %s\n", file_name);
+        return false;
+    }
+    if (platform_same_file(pelaro.output_path, pelaro.input_path) ||
+        strcmp(pelaro.output_path, pelaro.input_path) == 0) {
+        console_printf("\n");
+        console_printf(PLATFORM_SAME_FILE_MESSAGE, pelaro.output_path);
+        console_printf("\n");
+        return false;
+    }
+
+    if (long_form) {
+        char station_id_text[STATION_ID_TEXT_SIZE];
+        console_printf("%s -> %s\n", format_long_station_id(station_id_text, long_id),
+                       pelaro.output_path);
+    } else {
+        console_printf("STN:%s, CHN:%d -> %s\n", station, entry->channel, pelaro.output_path);
+    }
+    return true;
+}

@@ -1,0 +1,235 @@
+"""PELARO against a real MAT reader: fixtures from the independent struct
+writer (suds_fixture.py), every output loaded with scipy.io.loadmat, the
+channel index seen through the progress lines, and the error paths.
+"""
+import argparse
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+
+import numpy as np
+import scipy.io
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import suds_fixture as sf  # noqa: E402
+
+# 1999-05-23 14:25:01.75 as seconds since 1970.
+START = 927469501.75
+START_TEXT = '990523142501'
+
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+        print('FAIL:', what)
+
+
+def run(binary, *args, cwd):
+    done = subprocess.run([binary, *args], cwd=cwd, capture_output=True,
+                          text=True, timeout=60)
+    return done.returncode, done.stdout
+
+
+def load(path):
+    return scipy.io.loadmat(path)
+
+
+def test_sample_types(binary, work):
+    """Each data type letter: the column of doubles a MAT reader sees."""
+    cases = [
+        # letter, stored values, values in the MAT file
+        ('i', [-5, 0, 32767, -32768], [-5, 0, 32767, -32768]),
+        ('l', [2147483647, -2147483648, 7], [2147483647, -2147483648, 7]),
+        ('u', [0, 32767, 65535, 1], [-32767, 0, 32768, -32766]),
+        ('2', [8388607, -8388608, 3], [8388607, -8388608, 3]),
+        ('q', [2047, -2048, 1], [2047, -2048, 1]),
+        ('s', [0, 2048, 4095], [-2048, 0, 2047]),
+        ('f', [1.5, -0.25, 2.0 ** 40], [1.5, -0.25, 2.0 ** 40]),
+        ('d', [1e-300, -2.5, 123456789.125], [1e-300, -2.5, 123456789.125]),
+    ]
+    pieces = []
+    for channel, (letter, stored, _) in enumerate(cases, start=1):
+        sid = sf.station_id('T' + letter.upper(), component='z')
+        pieces.append(sf.station_comp(sid, channel=channel))
+        pieces.append(sf.descrip_trace(sid, START, letter, stored))
+    path = sf.write(os.path.join(work, 'types.sud'), *pieces)
+    code, out = run(binary, path, cwd=work)
+    check(code == 0, 'types: exit code %d\n%s' % (code, out))
+    for channel, (letter, _, expected) in enumerate(cases, start=1):
+        station = 'T' + letter.upper()
+        name = os.path.join(work, '%s-%s-%d.mat' % (START_TEXT, station, channel))
+        check(os.path.exists(name), 'types: %s written' % name)
+        if not os.path.exists(name):
+            continue
+        variable = '%s_%d' % (station, channel)
+        matrix = load(name).get(variable)
+        check(matrix is not None, 'types %s: variable %s' % (letter, variable))
+        if matrix is None:
+            continue
+        check(matrix.dtype == np.float64 and matrix.shape == (len(expected), 1),
+              'types %s: %s %s' % (letter, matrix.dtype, matrix.shape))
+        check(np.array_equal(matrix[:, 0], np.array(expected, dtype=np.float64)),
+              'types %s: %s != %s' % (letter, matrix[:, 0], expected))
+
+
+def test_naming(binary, work):
+    """Long and short names, the header bytes, 0 samples, overwriting."""
+    long_sid = sf.station_id('ABC')
+    short_sid = sf.station_id('abc', component='n')
+    empty_sid = sf.station_id('EMP', component='e')
+    long_id = sf.long_station_id('XX', 'ABC', 'HHZ')
+    half_long = sf.long_station_id('XX', 'ABC', '')
+    # An older file of the long name must be replaced, not appended to.
+    stale = os.path.join(work, '%s-ABC-HHZ.mat' % START_TEXT)
+    with open(stale, 'wb') as stream:
+        stream.write(b'x' * 1000)
+    path = sf.write(
+        os.path.join(work, 'names.sud'),
+        sf.descrip_trace(long_sid, START - 2.0, 'i', [1, 2, 3], long_id=long_id,
+                         time_corr=2.0),
+        sf.station_comp(short_sid, channel=7),
+        sf.descrip_trace(short_sid, START, 'i', [4, 5], long_id=half_long),
+        sf.station_comp(empty_sid, channel=3),
+        sf.descrip_trace(empty_sid, START, 'i', []))
+    code, out = run(binary, 'names.sud', cwd=work)
+    check(code == 0, 'names: exit code %d\n%s' % (code, out))
+    check('XX:ABC:HHZ -> %s' % stale in out, 'names: long progress line\n' + out)
+    with open(stale, 'rb') as stream:
+        raw = stream.read()
+    check(raw[:20] == struct.pack('<5i', 0, 3, 1, 0, 8) and raw[20:28] == b'ABC_HHZ\0'
+          and len(raw) == 28 + 3 * 8, 'names: long header and length %d' % len(raw))
+    check(np.array_equal(load(stale)['ABC_HHZ'][:, 0], [1, 2, 3]), 'names: long values')
+
+    short = os.path.join(work, '%s-ABC-7.mat' % START_TEXT)
+    check('STN:ABC, CHN:7 -> %s' % short in out, 'names: short progress line\n' + out)
+    check(os.path.exists(short) and
+          np.array_equal(load(short)['ABC_7'][:, 0], [4, 5]), 'names: short file')
+
+    empty = os.path.join(work, '%s-EMP-3.mat' % START_TEXT)
+    with open(empty, 'rb') as stream:
+        raw = stream.read()
+    check(raw == struct.pack('<5i', 0, 0, 1, 0, 6) + b'EMP_3\0', 'names: 0 samples %r' % raw)
+    matrix = load(empty)['EMP_3']
+    check(matrix.size == 0 and matrix.dtype == np.float64, 'names: 0 samples loads')
+
+
+def test_directory_and_cleaning(binary, work):
+    """Outputs lie beside a relative input; names from the file stay inside."""
+    sub = os.path.join(work, 'Sub.Dir')
+    os.mkdir(sub)
+    sid = sf.station_id('a/b')
+    sf.write(os.path.join(sub, 'x.sud'),
+             sf.descrip_trace(sid, START, 'i', [9],
+                              long_id=sf.long_station_id('', '../up', 'H/Z')),
+             sf.descrip_trace(sf.station_id('Q.'), START, 'i', [8]))
+    code, out = run(binary, 'Sub.Dir/x.sud', cwd=work)
+    check(code == 0, 'clean: exit code %d\n%s' % (code, out))
+    made = sorted(os.listdir(sub))
+    check(made == sorted(['x.sud', '%s-___up-H_Z.mat' % START_TEXT,
+                          '%s-Q-0.mat' % START_TEXT]), 'clean: files %s' % made)
+    check(not any(name.endswith('.mat') for name in os.listdir(work)),
+          'clean: nothing in the current directory')
+    path = os.path.join(sub, '%s-___up-H_Z.mat' % START_TEXT)
+    if os.path.exists(path):
+        check(list(load(path).keys())[-1] == '___up_H_Z', 'clean: variable name')
+
+
+def test_channel_index(binary, work):
+    """Keys by station name (four characters, upper case), order of first
+    occurrence, later traces win, StationComp after its trace."""
+    path = sf.write(
+        os.path.join(work, 'index.sud'),
+        sf.comment('not indexed'),
+        sf.descrip_trace(sf.station_id('zed'), START, 'i', [1]),
+        sf.descrip_trace(sf.station_id('ABCDE'), START, 'i', [1, 1]),
+        sf.station_comp(sf.station_id('abcd'), channel=4),
+        sf.descrip_trace(sf.station_id('abcd'), START, 'i', [2, 2, 2]),
+        sf.descrip_trace(sf.station_id('NET', network='UNK'), START, 'i', [5]),
+        sf.station_comp(sf.station_id('net', network='unk'), channel=6),
+        sf.descrip_trace(sf.station_id('NET', network='unk'), START, 'i', [6]),
+        sf.station_comp(sf.station_id('zed'), channel=2))
+    code, out = run(binary, path, cwd=work)
+    check(code == 0, 'index: exit code %d\n%s' % (code, out))
+    check(out.count('Indexing input file: %s\n\n' % path) == 1, 'index: indexing line')
+    lines = [line.split(' -> ')[0] for line in out.splitlines() if ' -> ' in line]
+    check(lines == ['STN:ZED, CHN:2', 'STN:ABCD, CHN:4', 'STN:NET, CHN:0', 'STN:NET, CHN:6'],
+          'index: entries %s' % lines)
+    matrix = load(os.path.join(work, '%s-ABCD-4.mat' % START_TEXT))['ABCD_4']
+    check(np.array_equal(matrix[:, 0], [2, 2, 2]), 'index: later trace wins')
+
+
+def test_bad_traces(binary, work):
+    """Counts bounded by the data block, unknown letters skipped."""
+    sid = sf.station_id('BAD')
+    path = sf.write(
+        os.path.join(work, 'bad.sud'),
+        sf.descrip_trace(sf.station_id('LONG'), START, 'i', [1, 2], samples=1000),
+        sf.descrip_trace(sf.station_id('NEG'), START, 'l', [1, 2], samples=-5),
+        sf.descrip_trace(sid, START, 'x', [], data=b'\1\2\3\4'),
+        sf.descrip_trace(sf.station_id('ODD'), START, 'l', [], samples=2, data=b'\1\0\0\0\2'))
+    code, out = run(binary, path, cwd=work)
+    check(code == 0, 'bad: exit code %d\n%s' % (code, out))
+    check(out.count('WARNING:') == 4, 'bad: four warnings\n' + out)
+    expected = {'LONG_0': [1, 2], 'NEG_0': [], 'ODD_0': [1]}
+    for variable, values in expected.items():
+        name = os.path.join(work, '%s-%s-0.mat' % (START_TEXT, variable.split('_')[0]))
+        check(os.path.exists(name) and
+              np.array_equal(load(name)[variable].reshape(-1), values),
+              'bad: %s holds %s' % (variable, values))
+    check(not os.path.exists(os.path.join(work, '%s-BAD-0.mat' % START_TEXT)),
+          'bad: unknown letter skipped')
+
+
+def test_errors(binary, work):
+    """Usage, missing input, no waveform data, not SUDS, a lone StationComp."""
+    banner = 'SUDS to MATLAB Version 4 MAT-File Format conversion - Version Win32 1.20\n\n'
+    code, out = run(binary, cwd=work)
+    check(code == 1 and out.startswith(banner + 'Usage: PELARO InputFileSpec\n\nSwitches:\n')
+          and out.endswith('Output files are created in the current working directory\n'),
+          'usage\n' + out)
+    code, out = run(binary, '?', cwd=work)
+    check(code == 1 and 'Usage: PELARO' in out, 'usage with ?')
+
+    missing = os.path.join(work, 'missing.sud')
+    code, out = run(binary, 'missing.sud', cwd=work)
+    check(code == 1 and out == banner + '\nERROR: input file does not exist: %s\n' % missing,
+          'missing input\n' + out)
+
+    empty = sf.write(os.path.join(work, 'comments.sud'), sf.comment('no traces'))
+    code, out = run(binary, empty, cwd=work)
+    check(code == 1 and out.endswith(
+        '\nERROR: input file contains no waveform data: %s\n' % empty), 'no data\n' + out)
+
+    text_file = os.path.join(work, 'notsuds.txt')
+    with open(text_file, 'w') as stream:
+        stream.write('this is not a SUDS file at all\n')
+    code, out = run(binary, text_file, cwd=work)
+    check(code == 1 and 'ERROR: File out of sync' in out and
+          out.endswith('\nERROR: input file contains no waveform data: %s\n' % text_file),
+          'not SUDS\n' + out)
+
+    lone = sf.write(os.path.join(work, 'lone.sud'), sf.station_comp(sf.station_id('ONE')))
+    code, out = run(binary, lone, cwd=work)
+    check(code == 1 and 'ERROR: Unexpected end of file: %s' % lone in out and '.mat' not in out,
+          'lone StationComp\n' + out)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument('--bin', required=True)
+    binary = os.path.join(parser.parse_args().bin, 'pelaro')
+    tests = [test_sample_types, test_naming, test_directory_and_cleaning,
+             test_channel_index, test_bad_traces, test_errors]
+    for test in tests:
+        with tempfile.TemporaryDirectory() as work:
+            test(binary, work)
+    print('%d failures' % len(failures))
+    return 1 if failures else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
