@@ -1,6 +1,7 @@
 // A small program for the window tests: draws a scene in plot mode 1, then
 // reports every event of the waiting calls on its own line until the window
-// closes. Scenes: "font" (every glyph, large), "lines" (a cross and a box).
+// closes. Scenes: "font" (every glyph, large), "lines" (two lines and a
+// fill), "console" (no plot: console keys until 1.5 s pass without one).
 // Usage: vexil_probe <scene> <gcursor|wait|rotated>
 #include "vexil.h"
 
@@ -28,10 +29,30 @@ static void draw_lines(void)
     vexil_fill_rect(4.0f, 6.0f, 6.0f, 7.0f, 2);
 }
 
+// Before any plot the waiting calls read the console only.
+static int report_console_keys(void)
+{
+    constexpr int IDLE_PASSES_TO_END = 15;
+    for (int idle = 0; idle < IDLE_PASSES_TO_END;) {
+        int16_t code = vexil_wait_event(0);
+        if (code == 1) {
+            idle++;
+            continue;
+        }
+        idle = 0;
+        printf("event %d -1 -1\n", code);
+        fflush(stdout);
+    }
+    printf("ended\n");
+    return 0;
+}
+
 int main(int argc, char **argv)
 {
     if (argc < 3 || vexil_init("") == 0)
         return 2;
+    if (strcmp(argv[1], "console") == 0)
+        return report_console_keys();
     bool rotated = strcmp(argv[2], "rotated") == 0;
     if (rotated)
         vexil_set_rotated();
