@@ -1,6 +1,7 @@
 // PELARO's conversion: index the input's channels, then per channel read its
 // DescripTrace again and write a MATLAB version 4 MAT file holding one column
 // of doubles. Traces without a conversion are skipped with a warning.
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
@@ -68,8 +69,9 @@ bool write_channel(const ChannelIndexEntry *entry)
     char data_type = static_cast<char>(body[SUDS_DESCRIPTRACE_DATA_TYPE]);
     int32_t sample_bytes = mat_sample_bytes(data_type);
     if (sample_bytes == 0) {
-        console_printf("\nWARNING: no conversion for data type %d, trace skipped in: %s\n",
-                       static_cast<unsigned char>(data_type), pelaro.input_path);
+        console_printf("\nWARNING: no conversion for data type '%c', trace skipped in: %s\n",
+                       isprint(static_cast<unsigned char>(data_type)) ? data_type : '?',
+                       pelaro.input_path);
         return true;
     }
     int32_t samples = chanindex_trace_samples(suds_load_int32(body + SUDS_DESCRIPTRACE_SAMPLES),

@@ -1,0 +1,110 @@
+// GORVAL's conversion: index the input's channels, then per channel read its
+// StationComp and DescripTrace again and write the WID2 line, the DAT2 block
+// and the CHK2 line. Traces whose samples are not integers are skipped.
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+#include "console_printf.h"
+#include "gorval.h"
+#include "sample_format.h"
+#include "textio.h"
+
+GorvalState gorval;
+
+namespace {
+
+// Moves to offset and reads the structure there into gorval.image. Returns
+// true, or false after printing the library's message (a structure that is
+// not there, also at offset -1, is a failure, never a zeroed image).
+bool read_structure_at(int32_t offset)
+{
+    int16_t status = suds_seek(gorval.input_fd, offset);
+    if (status == 1)
+        status = suds_read_struct(gorval.input_fd, &gorval.image);
+    if (status == 1)
+        return true;
+    if (status == -1)
+        console_printf("\nERROR: Unexpected end of file: %s\n", gorval.input_path);
+    else
+        console_printf("\n%s\n", suds_error_text());
+    return false;
+}
+
+// A component angle, or -1.0 for the no-value.
+float component_angle(int32_t field)
+{
+    int16_t angle = suds_load_int16(gorval.image.body + field);
+    return angle == SUDS_NO_VALUE ? -1.0f : static_cast<float>(angle);
+}
+
+// True for the data type letters whose samples are integers of a known
+// layout; 'f', 'd' and any other letter have none that GSE2.0 can hold.
+bool has_integer_samples(char data_type)
+{
+    return data_type != '\0' && strchr("2ilqsu", data_type) != nullptr;
+}
+
+// Writes the WID2, DAT2 and CHK2 lines of one channel, or skips a trace
+// without integer samples. Returns false after a printed failure.
+bool write_channel(const ChannelIndexEntry *entry)
+{
+    if (!read_structure_at(entry->station_comp_position))
+        return false;
+    float horizontal_angle = component_angle(SUDS_STATIONCOMP_AZIMUTH);
+    float vertical_angle = component_angle(SUDS_STATIONCOMP_INCIDENCE);
+    if (!read_structure_at(entry->descrip_trace_position))
+        return false;
+
+    const uint8_t *body = gorval.image.body;
+    char data_type = static_cast<char>(body[SUDS_DESCRIPTRACE_DATA_TYPE]);
+    if (!has_integer_samples(data_type)) {
+        console_printf("\nWARNING: data type '%c' has no integer samples, trace skipped in: %s\n",
+                       isprint(static_cast<unsigned char>(data_type)) ? data_type : '?',
+                       gorval.input_path);
+        return true;
+    }
+    set_sample_format(data_type);
+    int32_t samples = chanindex_trace_samples(suds_load_int32(body + SUDS_DESCRIPTRACE_SAMPLES),
+                                              gorval.image.data_length,
+                                              sample_format.bytes_per_sample,
+                                              gorval.input_path);
+    return write_wid2(gorval.output, samples, horizontal_angle, vertical_angle) &&
+           write_dat2(gorval.output, samples, data_type) && finish_dat2(gorval.output);
+}
+
+}  // namespace
+
+bool convert_to_gse(void)
+{
+    gorval.input_fd = suds_open(gorval.input_path, SUDS_MODE_READ);
+    if (gorval.input_fd == 0) {
+        console_printf("\n%s\n", suds_error_text());
+        return false;
+    }
+    ChannelIndexEntry *entries = nullptr;
+    int32_t count = chanindex_build(gorval.input_fd, &gorval.image, gorval.input_path, &entries);
+    if (count <= 0) {
+        console_printf("\nERROR: input file contains no waveform data: %s\n", gorval.input_path);
+        suds_close(gorval.input_fd);
+        return false;
+    }
+    gorval.output = fopen(gorval.output_path, "w");
+    if (gorval.output == nullptr) {
+        console_printf("\nERROR: Unable to open output file: %s\n", gorval.output_path);
+        free(entries);
+        suds_close(gorval.input_fd);
+        return false;
+    }
+    bool converted = true;
+    for (int32_t i = 0; i < count && converted; i++)
+        converted = write_channel(&entries[i]);
+    free(entries);
+    if (platform_close(gorval.output) != 0 && converted) {
+        printf("\nERROR: Write error to output file!\n");
+        converted = false;
+    }
+    gorval.output = nullptr;
+    suds_close(gorval.input_fd);
+    return converted;
+}

@@ -1,0 +1,74 @@
+// The WID2 line of one trace: start time, station and channel, sample count
+// and rate, calibration 1.0 and the component's angles, in the columns of
+// the GSE2.0 WID2 line.
+#include <cctype>
+#include <cmath>
+#include <cstring>
+
+#include "gorval.h"
+#include "textio.h"
+#include "timeutil.h"
+
+namespace {
+
+// Copies the text at field, up to its NUL but never beyond max_length
+// characters, into text (max_length + 1 bytes).
+void copy_field(char *text, const uint8_t *field, size_t max_length)
+{
+    size_t length = strnlen(reinterpret_cast<const char *>(field), max_length);
+    memcpy(text, field, length);
+    text[length] = '\0';
+}
+
+}  // namespace
+
+bool write_wid2(FILE *output, int32_t samples, float horizontal_angle, float vertical_angle)
+{
+    const uint8_t *body = gorval.image.body;
+    const uint8_t *long_id = body + SUDS_DESCRIPTRACE_LONG_STATION_ID;
+    // Rounded to the printed millisecond before the split, so a time just
+    // short of a minute never shows 60.000 seconds.
+    EpochTime start = suds_load_double(body + SUDS_DESCRIPTRACE_BEGIN_TIME) +
+                      suds_load_double(body + SUDS_DESCRIPTRACE_TIME_CORRECTION);
+    start = std::round(start * 1000.0) / 1000.0;
+    int16_t year, month, day, hour, minute;
+    double second;
+    epoch_to_date(start, &year, &month, &day, &hour, &minute, &second);
+    float rate = suds_load_float(body + SUDS_DESCRIPTRACE_SAMPLE_RATE) +
+                 suds_load_float(body + SUDS_DESCRIPTRACE_RATE_CORRECTION);
+
+    int length;
+    if (long_id[SUDS_LONGSTATID_COMPONENT] != '\0') {
+        char station[SUDS_LONGSTATID_STATION_LENGTH];
+        char component[SUDS_LONGSTATID_COMPONENT_LENGTH];
+        copy_field(station, long_id + SUDS_LONGSTATID_STATION, sizeof station - 1);
+        copy_field(component, long_id + SUDS_LONGSTATID_COMPONENT, sizeof component - 1);
+        length = snprintf(gorval.line, sizeof gorval.line,
+                          "WID2 %04d/%02d/%02d %02d:%02d:%06.3lf %-5.5s %3.3s      CM6 %8ld "
+                          "%11.6f %10.2E %7.3f        %5.1f %4.1f\n",
+                          year, month, day, hour, minute, second, station, component,
+                          static_cast<long>(samples), rate, 1.0, 1.0, horizontal_angle,
+                          vertical_angle);
+    } else {
+        char station[SUDS_STATID_STATION_LENGTH + 1];
+        copy_field(station, body + SUDS_STATID_STATION, SUDS_STATID_STATION_LENGTH);
+        // A component byte that is no printable letter would break the line.
+        int component = toupper(body[SUDS_STATID_COMPONENT]);
+        if (!isprint(component))
+            component = ' ';
+        length = snprintf(gorval.line, sizeof gorval.line,
+                          "WID2 %04d/%02d/%02d %02d:%02d:%06.3lf %-5.5s   %c      CM6 %8ld "
+                          "%11.6f %10.2E %7.3f        %5.1f %4.1f\n",
+                          year, month, day, hour, minute, second, station, component,
+                          static_cast<long>(samples), rate, 1.0, 1.0, horizontal_angle,
+                          vertical_angle);
+    }
+    size_t line_length = length < 0 ? 0 : static_cast<size_t>(length);
+    if (line_length >= sizeof gorval.line)
+        line_length = sizeof gorval.line - 1;
+    if (length < 0 || platform_write(output, gorval.line, line_length) != 0) {
+        printf("\nERROR: write error to output file!\n");
+        return false;
+    }
+    return true;
+}

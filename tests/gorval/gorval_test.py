@@ -1,0 +1,261 @@
+"""GORVAL against a decoder written here from the GSE2.0 CM6 definition (not
+from the encoder): each DAT2 block is decoded, integrated twice and compared
+with the samples, and CHK2 is recomputed from the samples. Fixtures come from
+the independent struct-based SUDS writer of tests/pelaro.
+"""
+import argparse
+import os
+import random
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'pelaro'))
+import suds_fixture as sf  # noqa: E402
+
+CM6 = '+-0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz'
+# 1999-05-23 14:25:01.75 as seconds since 1970.
+START = 927469501.75
+
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+        print('FAIL:', what)
+
+
+def run(binary, *args, cwd):
+    done = subprocess.run([binary, *args], cwd=cwd, capture_output=True,
+                          text=True, timeout=120)
+    return done.returncode, done.stdout
+
+
+def wrap32(value):
+    return (value + 2 ** 31) % 2 ** 32 - 2 ** 31
+
+
+def cm6_decode(text):
+    """CM6: six bits per character; the first carries a continuation bit
+    (32), a sign bit (16) and four value bits, each further one a
+    continuation bit and five value bits. Blanks and line ends are not data."""
+    values = []
+    characters = iter(c for c in text if c not in ' \n')
+    for first in characters:
+        code = CM6.index(first)
+        negative = code & 16
+        value = code & 15
+        while code & 32:
+            code = CM6.index(next(characters))
+            value = value * 32 + (code & 31)
+        values.append(-value if negative else value)
+    return values
+
+
+def integrate_twice(differences):
+    samples, previous, before = [], 0, 0
+    for difference in differences:
+        value = wrap32(difference + 2 * previous - before)
+        samples.append(value)
+        before, previous = previous, value
+    return samples
+
+
+def gse_checksum(samples):
+    """CHK2 of the GSE2.0 format: sums reduced modulo 1e8 keeping the sign."""
+    checksum = 0
+    for value in samples:
+        if abs(value) >= 100000000:
+            value = int(value - int(value / 100000000) * 100000000)
+        checksum += value
+        if abs(checksum) >= 100000000:
+            checksum = int(checksum - int(checksum / 100000000) * 100000000)
+    return abs(checksum)
+
+
+def read_blocks(path):
+    """Splits a GSE file into (WID2 line, data lines, CHK2 line) blocks."""
+    with open(path, newline='') as stream:
+        lines = stream.read().split('\n')
+    assert lines[-1] == '', 'file ends with a line end'
+    blocks, i = [], 0
+    while i < len(lines) - 1:
+        wid2 = lines[i]
+        assert wid2.startswith('WID2 ') and lines[i + 1] == 'DAT2', lines[i:i + 2]
+        j = i + 2
+        while not lines[j].startswith('CHK2 '):
+            j += 1
+        blocks.append((wid2, lines[i + 2:j], lines[j]))
+        i = j + 1
+    return blocks
+
+
+def decode_block(block):
+    wid2, data_lines, chk2 = block
+    return integrate_twice(cm6_decode('\n'.join(data_lines))), int(chk2[5:])
+
+
+def test_round_trip(binary, work):
+    """Random traces with the extremes decode back to their samples."""
+    rng = random.Random(4)
+    extremes = [-2 ** 31, 2 ** 31 - 1, -2 ** 31, 0, 2 ** 31 - 1, 2 ** 31 - 1, -1]
+    traces = [
+        ('l', extremes + [rng.randint(-2 ** 31, 2 ** 31 - 1) for _ in range(500)] + extremes),
+        ('l', [rng.randint(-100, 100) for _ in range(300)]),
+        ('2', [rng.randint(-2 ** 23, 2 ** 23 - 1) for _ in range(200)]),
+        ('i', [-32768, 32767] + [rng.randint(-32768, 32767) for _ in range(200)]),
+        ('u', [0, 65535, 32767] + [rng.randint(0, 65535) for _ in range(100)]),
+        ('s', [0, 4095, 2048, 1]),
+        ('q', [-2048, 2047, 5]),
+        ('l', [1, 2, 3, 4]),
+        ('l', [0] * 160),           # 160 one-character codes: exactly two lines
+        ('i', []),
+    ]
+    offsets = {'u': 32767, 's': 2048}
+    pieces = []
+    for number, (letter, values) in enumerate(traces):
+        sid = sf.station_id('S%d' % number, component='z')
+        pieces.append(sf.station_comp(sid, channel=number))
+        pieces.append(sf.descrip_trace(sid, START, letter, values))
+    sf.write(os.path.join(work, 'ev1.sud'), *pieces)
+    code, out = run(binary, 'ev1.sud', cwd=work)
+    check(code == 0, 'round trip: exit code %d\n%s' % (code, out))
+    path = os.path.join(work, 'ev1.gse')
+    blocks = read_blocks(path)
+    check(len(blocks) == len(traces), 'round trip: %d blocks' % len(blocks))
+    for (letter, values), block in zip(traces, blocks):
+        expected = [value - offsets.get(letter, 0) for value in values]
+        decoded, checksum = decode_block(block)
+        check(decoded == expected, 'round trip %s: %d samples decode wrong' % (letter, len(values)))
+        check(checksum == gse_checksum(expected), 'round trip %s: CHK2 %d' % (letter, checksum))
+        check(block[2] == 'CHK2 %11d ' % checksum, 'round trip: CHK2 line %r' % block[2])
+        check(all(len(line) == 80 for line in block[1]), 'round trip: 80-character lines')
+        check(int(block[0][48:56]) == len(values), 'round trip: WID2 count ' + block[0])
+    check(blocks[7][1] == ['-+++' + ' ' * 76] and blocks[7][2] == 'CHK2 %11d ' % 10,
+          'round trip: 1, 2, 3, 4 block %r' % (blocks[7],))
+    check(blocks[8][1] == ['+' * 80, '+' * 80, ' ' * 80], 'round trip: 80 x k ends blank')
+    check(blocks[9][1] == [' ' * 80] and blocks[9][2] == 'CHK2           0 ',
+          'round trip: empty trace %r' % (blocks[9],))
+
+
+def test_wid2_lines(binary, work):
+    """WID2 columns: long and short names, angles, rate, time rounding."""
+    long_sid = sf.station_id('abcde', component='n')
+    short_sid = sf.station_id('xyz', component='e')
+    sf.write(os.path.join(work, 'wid.sud'),
+             sf.station_comp(long_sid, azimuth=90, incidence=45),
+             sf.descrip_trace(long_sid, START, 'i', [1],
+                              long_id=sf.long_station_id('NET', 'LONGSTA', 'HHZ1'),
+                              rate=100.0, rate_corr=0.5),
+             sf.station_comp(short_sid),
+             # 59.9996 s rounds to the next minute, never 60.000.
+             sf.descrip_trace(short_sid, 927469499.0, 'i', [1, 2], time_corr=0.9996,
+                              rate=20.0))
+    code, out = run(binary, 'wid.sud', cwd=work)
+    check(code == 0, 'wid2: exit code %d\n%s' % (code, out))
+    blocks = read_blocks(os.path.join(work, 'wid.gse'))
+    first, second = blocks[0][0], blocks[1][0]
+    check(first == 'WID2 1999/05/23 14:25:01.750 LONGS HHZ      CM6        1 '
+                   ' 100.500000   1.00E+00   1.000         90.0 45.0', 'wid2 long: ' + first)
+    check(second == 'WID2 1999/05/23 14:25:00.000 xyz     E      CM6        2 '
+                    '  20.000000   1.00E+00   1.000         -1.0 -1.0', 'wid2 short: ' + second)
+    columns = {(6, 15): '1999/05/23', (17, 28): '14:25:01.750', (30, 34): 'LONGS',
+               (36, 38): 'HHZ', (45, 47): 'CM6', (49, 56): '       1',
+               (58, 68): ' 100.500000', (96, 100): ' 90.0', (102, 105): '45.0'}
+    for (begin, end), text in columns.items():
+        check(first[begin - 1:end] == text, 'wid2 columns %d-%d: %r' % (begin, end, first))
+
+
+def test_bad_traces(binary, work):
+    """'f' and 'd' skipped, counts bounded by the data block."""
+    pieces = []
+    for name, letter, values, samples in [('FLT', 'f', [1.5], None), ('DBL', 'd', [2.5], None),
+                                          ('NEG', 'i', [1, 2], -3), ('BIG', 'l', [7, 8], 99),
+                                          ('OK', 'i', [3], None)]:
+        sid = sf.station_id(name)
+        pieces.append(sf.station_comp(sid))
+        pieces.append(sf.descrip_trace(sid, START, letter, values, samples=samples))
+    sf.write(os.path.join(work, 'bad.sud'), *pieces)
+    code, out = run(binary, 'bad.sud', cwd=work)
+    check(code == 0 and out.count('WARNING:') == 4, 'bad: exit %d\n%s' % (code, out))
+    blocks = read_blocks(os.path.join(work, 'bad.gse'))
+    decoded = [decode_block(block)[0] for block in blocks]
+    check([block[0][29:34] for block in blocks] == ['NEG  ', 'BIG  ', 'OK   '] and
+          decoded == [[], [7, 8], [3]], 'bad: blocks %s' % decoded)
+
+
+def test_names_and_errors(binary, work):
+    """Output beside the input, the same-file refusal and the error paths."""
+    banner = 'SUDS to GSE2.0 waveform segment conversion - Version Win32 1.20\n\n'
+    code, out = run(binary, cwd=work)
+    check(code == 1 and out == banner + 'Usage: GORVAL inputfile\n\n'
+          '   inputfile = Demultiplexed SUDS format waveform file.\n\n'
+          '   Output files will be named inputbasename.GSE\n', 'usage\n' + out)
+
+    sid = sf.station_id('ONE')
+    trace = [sf.station_comp(sid), sf.descrip_trace(sid, START, 'i', [1])]
+    os.mkdir(os.path.join(work, 'Dir.X'))
+    sf.write(os.path.join(work, 'Dir.X', 'NoExt'), *trace)
+    code, out = run(binary, 'Dir.X/NoExt', cwd=work)
+    check(code == 0 and os.path.exists(os.path.join(work, 'Dir.X', 'NoExt.gse')),
+          'no extension\n' + out)
+
+    same = sf.write(os.path.join(work, 'Data.gse'), *trace)
+    size = os.path.getsize(same)
+    code, out = run(binary, same, cwd=work)
+    check(code == 1 and 'ERROR: Output file is the same as input file: %s' % same in out
+          and os.path.getsize(same) == size, 'same file\n' + out)
+
+    code, out = run(binary, 'missing.sud', cwd=work)
+    check(code == 1 and out == banner + '\nERROR: input file does not exist: %s\n'
+          % os.path.join(work, 'missing.sud'), 'missing\n' + out)
+
+    empty = sf.write(os.path.join(work, 'comments.sud'), sf.comment('none'))
+    code, out = run(binary, empty, cwd=work)
+    check(code == 1 and out.endswith(
+        '\nERROR: input file contains no waveform data: %s\n' % empty), 'no data\n' + out)
+
+    text_file = os.path.join(work, 'text.sud')
+    with open(text_file, 'w') as stream:
+        stream.write('plain text, not SUDS\n')
+    code, out = run(binary, text_file, cwd=work)
+    check(code == 1 and 'File out of sync' in out and 'no waveform data' in out,
+          'not SUDS\n' + out)
+
+    lone = sf.write(os.path.join(work, 'lone.sud'), sf.descrip_trace(sid, START, 'i', [1]))
+    code, out = run(binary, lone, cwd=work)
+    check(code == 1 and 'ERROR:' in out and 'WID2' not in open(lone[:-3] + 'gse').read(),
+          'trace without StationComp\n' + out)
+
+
+def test_many_channels(binary, work):
+    """More channels than a 16-bit count holds are all written."""
+    count = 33000
+    pieces = []
+    for number in range(count):
+        sid = sf.station_id('%04d' % (number % 10000), network='N%d' % (number // 10000))
+        pieces.append(sf.station_comp(sid))
+        pieces.append(sf.descrip_trace(sid, START, 'i', []))
+    sf.write(os.path.join(work, 'many.sud'), *pieces)
+    code, out = run(binary, 'many.sud', cwd=work)
+    check(code == 0, 'many: exit code %d' % code)
+    with open(os.path.join(work, 'many.gse')) as stream:
+        written = sum(1 for line in stream if line.startswith('WID2 '))
+    check(written == count, 'many: %d WID2 lines' % written)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument('--bin', required=True)
+    binary = os.path.join(parser.parse_args().bin, 'gorval')
+    for test in [test_round_trip, test_wid2_lines, test_bad_traces, test_names_and_errors,
+                 test_many_channels]:
+        with tempfile.TemporaryDirectory() as work:
+            test(binary, work)
+    print('%d failures' % len(failures))
+    return 1 if failures else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
