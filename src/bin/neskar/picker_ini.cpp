@@ -1,0 +1,126 @@
+// The [NESKAR] section of quorvel.ini: one table row per key, matched as a
+// prefix of the upper-cased line in table order. Values that are not finite
+// numbers, or do not fit their field, are refused with a warning.
+#include <cerrno>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "console_printf.h"
+#include "neskar.h"
+#include "textio.h"
+
+namespace {
+
+enum IniKeyKind { KEY_FLOAT, KEY_INT16, KEY_FLAG };
+
+struct IniKey {
+    const char *name;
+    IniKeyKind kind;
+    float PickerSettings::*float_field;
+    int16_t PickerSettings::*int16_field;
+    char PickerSettings::*flag_field;
+};
+
+const IniKey picker_ini_keys[] = {
+    {"SETTLE_TIME", KEY_FLOAT, &PickerSettings::settle_time, nullptr, nullptr},
+    {"HIGH_PASS", KEY_FLOAT, &PickerSettings::high_pass, nullptr, nullptr},
+    {"D_WEIGHT", KEY_FLOAT, &PickerSettings::d_weight, nullptr, nullptr},
+    {"SHORT_TERM_AVG", KEY_FLOAT, &PickerSettings::short_term_avg, nullptr, nullptr},
+    {"LONG_TERM_AVG", KEY_FLOAT, &PickerSettings::long_term_avg, nullptr, nullptr},
+    {"TRIGGER_RATIO", KEY_FLOAT, &PickerSettings::trigger_ratio, nullptr, nullptr},
+    {"DETRIGGER_RATIO", KEY_FLOAT, &PickerSettings::detrigger_ratio, nullptr, nullptr},
+    {"MINIMUM_LENGTH", KEY_FLOAT, &PickerSettings::minimum_length, nullptr, nullptr},
+    {"LTA_HOLD", KEY_FLAG, nullptr, nullptr, &PickerSettings::lta_hold},
+    {"WEIGHTING_WINDOW", KEY_FLOAT, &PickerSettings::weighting_window, nullptr, nullptr},
+    {"WEIGHT_0", KEY_FLOAT, &PickerSettings::weight_0, nullptr, nullptr},
+    {"WEIGHT_1", KEY_FLOAT, &PickerSettings::weight_1, nullptr, nullptr},
+    {"WEIGHT_2", KEY_FLOAT, &PickerSettings::weight_2, nullptr, nullptr},
+    {"WEIGHT_3", KEY_FLOAT, &PickerSettings::weight_3, nullptr, nullptr},
+    {"CODA_RATIO", KEY_FLOAT, &PickerSettings::coda_ratio, nullptr, nullptr},
+    {"CODA_WEIGHT", KEY_INT16, nullptr, &PickerSettings::coda_weight, nullptr},
+    {"VERTICALS_ONLY", KEY_FLAG, nullptr, nullptr, &PickerSettings::verticals_only},
+};
+
+// Longest line read at once, as the INI convention has it.
+constexpr size_t PICKER_INI_LINE = 255;
+
+// Reads the number at the start of value as the INI convention does: no
+// number at all gives 0. Returns 1, or 0 for a value that is not a finite
+// number or lies outside [low, high].
+int ini_number(const char *value, double low, double high, double *number)
+{
+    errno = 0;
+    char *end = nullptr;
+    double parsed = strtod(value, &end);
+    if (end == value) {
+        *number = 0.0;
+        return 1;
+    }
+    if (!std::isfinite(parsed) || parsed < low || parsed > high)
+        return 0;
+    *number = parsed;
+    return 1;
+}
+
+// Applies one section line, already upper-cased, to the first key it begins
+// with; other lines change nothing.
+void apply_ini_line(char *line)
+{
+    for (const IniKey &key : picker_ini_keys) {
+        if (strncmp(line, key.name, strlen(key.name)) != 0)
+            continue;
+        const char *value = ini_value(line, 1);
+        double number = 0.0;
+        switch (key.kind) {
+        case KEY_FLAG:
+            picker_settings.*key.flag_field = value[0] == 'Y' ? 1 : 0;
+            break;
+        case KEY_FLOAT:
+            if (ini_number(value, -FLT_MAX, FLT_MAX, &number))
+                picker_settings.*key.float_field = static_cast<float>(number);
+            else
+                console_printf("\nWARNING: Bad value for %s in INI file, ignored: %s\n",
+                               key.name, value);
+            break;
+        case KEY_INT16:
+            if (ini_number(value, INT16_MIN, INT16_MAX, &number))
+                picker_settings.*key.int16_field = static_cast<int16_t>(number);
+            else
+                console_printf("\nWARNING: Bad value for %s in INI file, ignored: %s\n",
+                               key.name, value);
+            break;
+        }
+        return;
+    }
+}
+
+}  // namespace
+
+int16_t read_picker_ini(const char *ini_path)
+{
+    FILE *ini = fopen(ini_path, "r");
+    if (ini == nullptr) {
+        console_printf("\nWARNING: unable to open INI file: %s\n\n", ini_path);
+        return 1;
+    }
+    char line[PICKER_INI_LINE];
+    bool cut = false;
+    int in_section = 0;
+    while (platform_read_line_fixed(ini, line, sizeof line, &cut) >= 0) {
+        str_upper(line);
+        if (!in_section) {
+            in_section = strncmp(line, "[NESKAR]", 8) == 0;
+            continue;
+        }
+        if (line[0] == '#' || line[0] == ';')
+            continue;
+        apply_ini_line(line);
+        if (line[0] == '[')
+            break;
+    }
+    fclose(ini);
+    return 1;
+}
