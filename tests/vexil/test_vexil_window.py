@@ -195,6 +195,30 @@ def test_probe_window(bin_dir, env):
     check(probe.read_until("ended\n") is not None and probe.finish() == 0, "probe ends after the close")
 
 
+def test_rotated_window(bin_dir, env):
+    """Rotated display: world x runs down the window, world y across it."""
+    probe = Program([os.path.join(bin_dir, "vexil_probe"), "lines", "rotated"], env)
+    size = probe.line_after("window ")
+    window = find_window(env, "Vexil Probe")
+    check(size is not None and window is not None, "rotated probe window")
+    if size is None or window is None:
+        probe.process.kill()
+        return
+    max_x, max_y = (int(v) for v in size.split())
+    time.sleep(0.3)
+    scale_x, scale_y = max_y / 10.0, max_x / 8.0
+    pixels = window_pixels(env, window)
+    # The blue line y = 4 stands upright at column 4 * scale y.
+    check(has_colour(pixels, int(4 * scale_y), int(2 * scale_x), (0, 0, 255)), "rotated blue line")
+    check(has_colour(pixels, int(4 * scale_y), int(8 * scale_x), (0, 0, 255)), "rotated blue line further down")
+    xdotool(env, "mousemove", "--window", window, "100", "50", "click", "1")
+    event = event_line(probe)
+    check(event is not None and event[0] == 1 and abs(event[1] - 50 / scale_x) < 1e-3
+          and abs(event[2] - 100 / scale_y) < 1e-3, "rotated click: %s" % (event,))
+    subprocess.run([os.path.join(bin_dir, "x_close_window"), window], env=env, timeout=TIMEOUT)
+    check(probe.read_until("ended\n") is not None and probe.finish() == 0, "rotated probe ends")
+
+
 def vextest_event(program):
     """The next event line of VEXTEST, which ends without a newline."""
     if program.read_until("gcursor(") is None:
@@ -272,6 +296,7 @@ def main():
         env = dict(os.environ)
         env["DISPLAY"] = display
         test_probe_window(bin_dir, env)
+        test_rotated_window(bin_dir, env)
         work = os.getcwd()
         test_vextest_window(bin_dir, env, work)
     finally:
