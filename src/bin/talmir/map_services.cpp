@@ -1,0 +1,50 @@
+// Services that the layers, the intake and the database share: opening a
+// file with sharing denied and retries, the wait between the attempts, and
+// the end of the map plot before a failure is reported.
+#include "map_geometry.h"
+#include "map_settings.h"
+
+#include "console_printf.h"
+#include "sharing.h"
+#include "vexil.h"
+#include "wall_clock.h"
+
+#include <ctime>
+
+constexpr int OPEN_ATTEMPTS = 5;
+constexpr int32_t OPEN_RETRY_MS = 1000;
+
+bool open_with_retry(const char *path, const char *mode, FILE **stream)
+{
+    for (int attempt = 0; attempt < OPEN_ATTEMPTS; attempt++) {
+        FILE *fp = platform_open_exclusive(path, mode);
+        if (fp != nullptr) {
+            *stream = fp;
+            return true;
+        }
+        wait_ms(OPEN_RETRY_MS);
+    }
+    end_map_plot();
+    console_printf("ERROR: Unable to open: %s\n", path);
+    return false;
+}
+
+void wait_ms(int32_t milliseconds)
+{
+    // Sleeps in short slices rather than spinning: the display shares its
+    // computer with the programs that write the printouts.
+    int64_t end = platform_monotonic_ms() + milliseconds;
+    for (int64_t now = platform_monotonic_ms(); now < end; now = platform_monotonic_ms()) {
+        int64_t left = end - now;
+        struct timespec pause = {0, static_cast<long>((left < 10 ? left : 10) * 1000000)};
+        nanosleep(&pause, nullptr);
+    }
+}
+
+void end_map_plot(void)
+{
+    if (!map_geometry.plot_open)
+        return;
+    map_geometry.plot_open = 0;
+    vexil_plot(0.0f, 0.0f, VEXIL_END_PLOT);
+}
