@@ -113,6 +113,17 @@ def window_pixels(env, window):
     return int(fields[1]), int(fields[2]), ppm[offset:]
 
 
+def settled_pixels(env, window, x, y, rgb):
+    """Reads the window until the pixel near (x, y) shows rgb (the repaint
+    happens inside the program's waiting call), or the time is up."""
+    deadline = time.time() + TIMEOUT
+    pixels = window_pixels(env, window)
+    while not has_colour(pixels, x, y, rgb) and time.time() < deadline:
+        time.sleep(0.1)
+        pixels = window_pixels(env, window)
+    return pixels
+
+
 def has_colour(pixels, x, y, rgb, reach=1):
     width, height, data = pixels
     for dy in range(-reach, reach + 1):
@@ -143,14 +154,12 @@ def test_probe_window(bin_dir, env):
     max_x, max_y = (int(v) for v in size.split())
     window = find_window(env, "Vexil Probe")
     check(window is not None, "window found by its title")
-    time.sleep(0.3)  # let the first repaint happen inside gcursor
-
     # Pixels: the red diagonal from (1, 1) to (9, 7), the blue line y = 4,
     # the green fill 4..6 by 6..7, white elsewhere.
-    pixels = window_pixels(env, window)
     sx, sy = max_x / 10.0, max_y / 8.0
     def pixel(x, y):
         return int(x * sx), max_y - int(y * sy)
+    pixels = settled_pixels(env, window, *pixel(3.0, 2.5), (255, 0, 0))
     check(has_colour(pixels, *pixel(3.0, 2.5), (255, 0, 0)), "red diagonal drawn")
     check(has_colour(pixels, *pixel(7.0, 5.5), (255, 0, 0)), "red diagonal drawn further on")
     check(has_colour(pixels, *pixel(2.0, 4.0), (0, 0, 255)), "blue line drawn")
@@ -180,12 +189,11 @@ def test_probe_window(bin_dir, env):
 
     # A resize rescales x and y independently.
     xdotool(env, "windowsize", "--sync", window, "401", "201")
-    time.sleep(0.3)
+    pixels = settled_pixels(env, window, 80, 100, (0, 0, 255))
     xdotool(env, "mousemove", "--window", window, "200", "100", "click", "1")
     event = event_line(probe)
     check(event is not None and event[0] == 1 and abs(event[1] - 5.0) < 1e-3 and abs(event[2] - 4.0) < 1e-3,
           "click after resize: %s" % (event,))
-    pixels = window_pixels(env, window)
     check(pixels[0] == 401 and has_colour(pixels, 80, 100, (0, 0, 255)), "repainted to the new size")
 
     # The window manager's close ends the wait with 0; the plot then ends.
@@ -205,9 +213,8 @@ def test_rotated_window(bin_dir, env):
         probe.process.kill()
         return
     max_x, max_y = (int(v) for v in size.split())
-    time.sleep(0.3)
     scale_x, scale_y = max_y / 10.0, max_x / 8.0
-    pixels = window_pixels(env, window)
+    pixels = settled_pixels(env, window, int(4 * scale_y), int(2 * scale_x), (0, 0, 255))
     # The blue line y = 4 stands upright at column 4 * scale y.
     check(has_colour(pixels, int(4 * scale_y), int(2 * scale_x), (0, 0, 255)), "rotated blue line")
     check(has_colour(pixels, int(4 * scale_y), int(8 * scale_x), (0, 0, 255)), "rotated blue line further down")
@@ -248,9 +255,8 @@ def test_vextest_window(bin_dir, env, work):
     xdotool(env, "mousemove", "--window", window, str((width - 1) // 2), str((height - 1) // 2), "click", "1")
     line = vextest_event(vextest)
     check(line is not None and line.endswith("key=0x01 '.'") and "x=5.0" in line, "vextest click line: %r" % line)
-    time.sleep(0.3)
-    pixels = window_pixels(env, window)
     max_x, max_y = width - 1, height - 1
+    pixels = settled_pixels(env, window, max_x // 2, 0, (0, 0, 255))
     # The blue frame and the black relative box of the sheet.
     check(has_colour(pixels, max_x // 2, 0, (0, 0, 255)), "vextest frame drawn")
     check(has_colour(pixels, int(0.5 * max_x / 10), max_y // 2, (0, 0, 0)), "vextest box drawn")
