@@ -1,0 +1,510 @@
+"""NESKAR on files from the independent writer: picks of synthetic bursts
+against the reference picker (weights 0, 2 and 3, no pick, onsets inside the
+settle time and at the end of the trace), the file walked after a run, the
+second run, Features it did not pick left byte for byte, bad traces and odd
+Features, switches and [NESKAR], and the plot metafiles of /D in plot mode 3."""
+import argparse
+import datetime
+import math
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import picker_reference as ref  # noqa: E402
+from suds_walk import walk  # noqa: E402
+from suds_writer import (NO_VALUE, UNSET_TIME, comment, descrip_trace, feature,  # noqa: E402
+                         long_station_id, origin, samples, station_comp, station_id,
+                         structure)
+
+BIN = ''
+FAILURES = []
+BEGIN = datetime.datetime(2023, 6, 15, 10, 20, 30, 250000,
+                          tzinfo=datetime.timezone.utc).timestamp()
+RATE = 100.0
+
+
+def check(condition, what, detail=''):
+    if not condition:
+        FAILURES.append('%s %s' % (what, detail))
+        print('FAIL:', what, detail)
+
+
+def read(path):
+    with open(path, 'rb') as f:
+        return f.read()
+
+
+def write(path, data):
+    with open(path, 'wb') as f:
+        f.write(data)
+
+
+def run(*args, etc=None, ini=None, env_extra=None):
+    """Runs neskar with SUDS_ETC in its own directory (holding ini when given)."""
+    env = {k: v for k, v in os.environ.items() if k != 'DISPLAY'}
+    if etc is not None:
+        env['SUDS_ETC'] = etc
+        if ini is not None:
+            with open(os.path.join(etc, 'quorvel.ini'), 'w') as f:
+                f.write(ini)
+    env.update(env_extra or {})
+    result = subprocess.run([os.path.join(BIN, 'neskar')] + list(args), capture_output=True,
+                            timeout=60, env=env, stdin=subprocess.DEVNULL)
+    return result.returncode, result.stdout.decode('latin-1'), result.stderr.decode('latin-1')
+
+
+def time_text(t):
+    """Time format 10: yy*doy+hh:mm:ss.sss."""
+    moment = datetime.datetime.fromtimestamp(math.floor(t), datetime.timezone.utc)
+    seconds = moment.second + (t - math.floor(t))
+    year = moment.year - 2000 if moment.year >= 2000 else moment.year - 1900
+    return '%02d*%03d+%02d:%02d:%06.3f' % (year, moment.timetuple().tm_yday, moment.hour,
+                                           moment.minute, seconds)
+
+
+def trace_structures(name, values, component='Z', long_id=None, letter='i', rate=RATE,
+                     count=None, network='XX'):
+    sid = station_id(network, name, component)
+    lid = long_id if long_id is not None else long_station_id()
+    data = samples(letter, values)
+    return (structure(5, station_comp(sid, 45.0, 7.0, 100.0, lid)) +
+            structure(7, descrip_trace(sid, BEGIN, letter, len(values) if count is None else count,
+                                       rate, -500.0, 500.0, long_id=lid), data))
+
+
+def feature_defaults(sid):
+    """A Feature body at the no-value defaults, as the initialiser leaves it."""
+    body = bytearray(80)
+    body[0:12] = sid
+    struct.pack_into('<h', body, 12, 0)
+    body[14:16] = b'__'
+    struct.pack_into('<h', body, 16, NO_VALUE)
+    body[18:22] = b'____'
+    struct.pack_into('<h', body, 22, NO_VALUE)
+    struct.pack_into('<d', body, 24, float(UNSET_TIME))
+    struct.pack_into('<ff', body, 32, float(NO_VALUE), float(NO_VALUE))
+    struct.pack_into('<i', body, 40, UNSET_TIME)
+    struct.pack_into('<hh', body, 44, 0, NO_VALUE)
+    return body
+
+
+def with_pick(body, phase, phase_time, quality, signal_noise, long_id, pick_time):
+    body = bytearray(body)
+    struct.pack_into('<h', body, 12, phase)
+    struct.pack_into('<h', body, 16, signal_noise)
+    body[18] = ord('a')
+    body[19] = ord(quality)
+    struct.pack_into('<d', body, 24, phase_time)
+    struct.pack_into('<i', body, 40, pick_time)
+    body[48:80] = long_id
+    return bytes(body)
+
+
+def local_now():
+    now = time.time()
+    return int(now + time.localtime(now).tm_gmtoff + 0.5)
+
+
+def pick_time_of(body):
+    return struct.unpack_from('<i', body, 40)[0]
+
+
+def features(structures, start=0):
+    return [s for s in structures if s[1] == 10 and s[0] >= start]
+
+
+def expected_features(name, values, long_id, pick_time, **settings):
+    """The Features the reference picker predicts for one trace, P first."""
+    result = ref.pick(values, RATE, **settings)
+    if result is None:
+        return result, []
+    sid = station_id('XX', name[:4], 'Z')
+    out = [with_pick(feature_defaults(sid), 50, BEGIN + result['onset'] / RATE,
+                     result['weight'], result['signal_noise'], long_id, pick_time)]
+    if result['coda'] is not None:
+        coda_ratio = settings.get('CODA_RATIO', 2.0)
+        out.append(with_pick(feature_defaults(sid), 2, BEGIN + result['coda'] / RATE, '0',
+                             math.trunc(coda_ratio + 0.5), long_id, pick_time))
+    return result, out
+
+
+# name, amplitude, burst start, the weight the rules give (None: no pick),
+# whether a coda end is found.
+BURST_CASES = [
+    ('WZER', 400, 1000, '0', True),
+    ('WTWO', 190, 1000, '2', True),
+    ('WTRE', 120, 1000, '3', False),
+    ('NONE', 30, 1000, None, False),
+    ('SETL', 400, 100, None, False),     # the onset lies inside the settle time
+    ('ENDA', 400, 2959, '0', False),     # the trigger just lasts its minimum length
+    ('ENDB', 400, 2960, None, False),    # it runs into the end of the trace
+]
+
+
+def test_burst_picks(tmp):
+    path = os.path.join(tmp, 'bursts.sud')
+    image = structure(20, comment(b'bursts'), b'bursts')
+    traces = {}
+    for index, (name, amplitude, start, _, _) in enumerate(BURST_CASES):
+        values = ref.burst_trace(amplitude, start=start)
+        long_id = long_station_id('XX', name, 'Z') if index % 2 == 0 else long_station_id()
+        traces[name] = (values, long_id)
+        image += trace_structures(name, values, long_id=long_id)
+    write(path, image)
+    etc = os.path.join(tmp, 'etc')
+    os.mkdir(etc)
+    before = local_now()
+    code, out, err = run(path, etc=etc)
+    after = local_now()
+    check(code == 0, 'burst run exit', out + err)
+    check(out.startswith('NESKAR - Win32 Version 2.90\n\n'), 'banner', out[:60])
+    check('\nWARNING: unable to open INI file: %s/quorvel.ini\n\n' % etc in out,
+          'missing INI warning', out)
+    check('Indexing input file: %s\n\n' % path in out and 'Picking...\n' in out and
+          out.endswith('Saving phase data...\n'), 'progress lines', out)
+
+    after_run = read(path)
+    check(after_run[:len(image)] == image, 'nothing before the appended picks changes')
+    try:
+        appended = features(walk(after_run), len(image))
+    except ValueError as fault:
+        check(False, 'burst file walks', str(fault))
+        return
+    pick_times = {pick_time_of(body) for _, _, body, _ in appended}
+    check(len(pick_times) == 1 and before - 2 <= pick_times.pop() <= after + 2,
+          'time of pick is the local time of the run')
+    pick_time = pick_time_of(appended[0][2]) if appended else 0
+
+    expected_bodies, lines = [], []
+    for name, _, _, weight, coda in BURST_CASES:
+        values, long_id = traces[name]
+        result, bodies = expected_features(name, values, long_id, pick_time)
+        check((result and result['weight']) == weight, 'reference weight of %s' % name, result)
+        check(bool(result and result['coda']) == coda, 'reference coda of %s' % name, result)
+        expected_bodies += bodies
+        if result:
+            shown = 'XX:%s:Z' % name if long_id[8] else name
+            lines.append('%s %s %s\n' % (shown, time_text(BEGIN + result['onset'] / RATE),
+                                         result['weight']))
+    check([body for _, _, body, _ in appended] == expected_bodies, 'appended Features',
+          [body.hex() for _, _, body, _ in appended])
+    check(all(data == b'' for _, _, _, data in appended), 'appended Features have no data')
+    check('Picking...\n' + ''.join(lines) + 'Saving phase data...\n' in out, 'result lines', out)
+
+
+def build_rewrite_fixture():
+    """A file with Features of every kind around a picked vertical trace."""
+    values = ref.burst_trace(400)
+    horizontal = ref.burst_trace(400)
+    z_sid = station_id('XX', 'ABCDE', 'Z')
+    z_long = long_station_id('XX', 'ABCDE', 'Z')
+    n_sid = station_id('XX', 'ABCD', 'N')
+    pieces = [
+        structure(20, comment(b'keep me'), b'keep me'),
+        structure(10, feature(station_id('XX', 'ABCDF', 'Z'), 50, 'i', 'c', BEGIN + 1.0, 123,
+                              long_station_id('XX', 'ABCDF', 'Z'))),
+        trace_structures('ABCDE', values, long_id=z_long),
+        structure(10, feature(z_sid, 50, 'e', 'd', BEGIN + 3.0, 456, long_station_id())),
+        structure(10, feature(z_sid, 100, 'i', 'u', BEGIN + 15.0, 789, long_station_id())),
+        trace_structures('ABCD', horizontal, component='N'),
+        structure(10, feature(n_sid, 50, 'i', 'c', BEGIN + 2.0, 321, long_station_id())),
+        structure(14, origin(7, BEGIN - 5.0, 45.1, 7.1, 10.0, 2.5)),
+    ]
+    return pieces, values, z_long
+
+
+def test_rewrite_and_second_run(tmp):
+    pieces, values, z_long = build_rewrite_fixture()
+    path = os.path.join(tmp, 'rewrite.sud')
+    original = b''.join(pieces)
+    write(path, original)
+    etc = os.path.join(tmp, 'etc')
+    os.mkdir(etc)
+    code, out, err = run(path, etc=etc, ini='[NESKAR]\n')
+    check(code == 0, 'rewrite run exit', out + err)
+    first = read(path)
+    structures = walk(first)
+    p_position = len(pieces[0]) + len(pieces[1]) + len(pieces[2])
+    p_body = [body for pos, _, body, _ in structures if pos == p_position][0]
+    pick_time = pick_time_of(p_body)
+    result, bodies = expected_features('ABCDE', values, z_long, pick_time)
+    old_p = dict((pos, body) for pos, _, body, _ in walk(original))[p_position]
+    # The old P Feature of ABCDE keeps its onset and first motion; the
+    # picker's fields, the long identifier, the time of pick and the cut
+    # station name replace the rest.
+    cut = bytearray(old_p)
+    cut[8] = 0
+    expected_p = with_pick(cut, 50, BEGIN + result['onset'] / RATE, result['weight'],
+                           result['signal_noise'], z_long, pick_time)
+    check(p_body == expected_p, 'P Feature rewritten in place', p_body.hex())
+    check(first[:p_position] == original[:p_position] and
+          first[p_position + 92:len(original)] == original[p_position + 92:],
+          'every byte but the rewritten Feature unchanged (ABCDF, S, horizontal P, origin)')
+    # No coda Feature existed: the coda end is appended, and nothing else.
+    tail = features(walk(first), len(original))
+    check([body for _, _, body, _ in tail] == bodies[1:], 'only the coda end is appended',
+          [b.hex() for _, _, b, _ in tail])
+
+    # Spoil the picked fields of both; a second run restores them in place.
+    spoiled = bytearray(first)
+    for position in (p_position, len(original)):
+        struct.pack_into('<d', spoiled, position + 12 + 24, 0.0)
+        struct.pack_into('<f', spoiled, position + 12 + 32, 99.5)
+    write(path, bytes(spoiled))
+    code, out, err = run(path, etc=etc)
+    second = read(path)
+    check(code == 0 and len(second) == len(first), 'second run keeps the size',
+          (len(first), len(second)))
+    restored = bytearray(first)
+    for position in (p_position, len(original)):
+        struct.pack_into('<f', restored, position + 12 + 32, 99.5)
+        restored[position + 12 + 40:position + 12 + 44] = second[position + 12 + 40:
+                                                                 position + 12 + 44]
+    check(second == bytes(restored), 'second run rewrites only its own picks')
+
+
+def test_bad_traces_skipped(tmp):
+    good = ref.burst_trace(400)
+    pieces = [
+        trace_structures('ONE', [5]),
+        trace_structures('NEG', [1, 2, 3], count=-4),
+        trace_structures('ZERO', good, rate=0.0),
+        trace_structures('NAN', good, rate=float('nan')),
+        trace_structures('FLT', [float(v) for v in good], letter='f'),
+        trace_structures('LONG', good, count=5000),
+        trace_structures('GOOD', good),
+    ]
+    path = os.path.join(tmp, 'bad.sud')
+    original = b''.join(pieces)
+    write(path, original)
+    etc = os.path.join(tmp, 'etc')
+    os.mkdir(etc)
+    code, out, err = run(path, etc=etc)
+    check(code == 0, 'bad traces: exit 0', out + err)
+    for warning in ('\nWARNING: ONE: 1 samples, trace skipped\n',
+                    '\nWARNING: NEG: -4 samples, trace skipped\n',
+                    '\nWARNING: ZERO: bad sample rate, trace skipped\n',
+                    '\nWARNING: NAN: bad sample rate, trace skipped\n',
+                    '\nWARNING: FLT: unknown data type 0x66, trace skipped\n',
+                    '\nWARNING: LONG: 5000 samples do not fit the data block, using 3000\n'):
+        check(warning in out, 'warning %r' % warning, out)
+    after = read(path)
+    appended = features(walk(after), len(original))
+    names = [body[4:9] for _, _, body, _ in appended]
+    check(names == [b'LONG\0', b'LONG\0', b'GOOD\0', b'GOOD\0'],
+          'picks of the usable traces saved', names)
+    check(after[:len(original)] == original, 'skipped traces leave the file alone')
+
+
+def test_odd_feature_length(tmp):
+    values = ref.burst_trace(400)
+    sid = station_id('XX', 'ODD', 'Z')
+    body = feature(sid, 50, 'i', 'c', BEGIN, 1, long_station_id()) + b'\x01\x02\x03\x04'
+    odd = struct.pack('<cchii', b'S', b'6', 10, len(body), 0) + bytes(body)
+    prefix = trace_structures('ODD', values) + odd
+    path = os.path.join(tmp, 'odd.sud')
+    write(path, prefix + structure(20, comment(b'after'), b'after'))
+    etc = os.path.join(tmp, 'etc')
+    os.mkdir(etc)
+    code, out, err = run(path, etc=etc)
+    odd_position = len(prefix) - len(odd)
+    check(code == 0 and '\nWARNING: Feature of ODD at %d has length 84, not 80; left unchanged\n'
+          % odd_position in out, 'odd length warned', out)
+    after = read(path)
+    check(after.startswith(prefix + structure(20, comment(b'after'), b'after')),
+          'odd Feature and the next structure untouched')
+    appended = [s for s in walk(after, odd_lengths=(odd_position,)) if s[0] >= len(prefix) + 25]
+    check([struct.unpack_from('<h', b, 12)[0] for _, _, b, _ in appended] == [50, 2],
+          'the pick is appended instead', appended)
+
+
+def test_switches_and_settings(tmp):
+    etc = os.path.join(tmp, 'etc')
+    os.mkdir(etc)
+    code, out, _ = run(etc=etc)
+    check(code == 1 and out.endswith('Usage: NESKAR [switches] InputFilespec [switches]\n\n'
+                                     'Switches:\n   /A - Pick all traces (verticals only)\n'
+                                     '   /D - Display waveforms on screen\n\n'
+                                     '[] = optional, () = default.\n'
+                                     'Arguments are not case sensitive.\n'), 'usage', out)
+    code, out, _ = run('/A', etc=etc)
+    check(code == 1 and 'Usage: NESKAR' in out, 'usage without a file name')
+
+    values = ref.burst_trace(400)
+    image = trace_structures('HORI', values, component='N')
+    path = os.path.join(tmp, 'h.sud')
+    # (switches, INI body, whether the horizontal trace is picked)
+    cases = [
+        ((), '', False),
+        (('/a',), '', True),
+        (('-A',), '[NESKAR]\nVERTICALS_ONLY=Y\n', True),
+        ((), '[NESKAR]\nverticals_only = n\n', True),
+        ((), '[OTHER]\nVERTICALS_ONLY=N\n[NESKAR]\n', False),
+        ((), '[NESKAR]\n[END]\nVERTICALS_ONLY=N\n', False),
+        ((), '[NESKAR]\n;VERTICALS_ONLY=N\n', False),
+    ]
+    for switches, ini, picked in cases:
+        write(path, image)
+        code, out, err = run(*(switches + (path,)), etc=etc, ini=ini)
+        grew = len(read(path)) > len(image)
+        check(code == 0 and grew == picked, 'horizontal pick with %s %r' % (switches, ini),
+              out + err)
+    code, out, _ = run('/Q', path, etc=etc)
+    check('WARNING: Unrecognized command line switch: /Q\n\n' in out, 'unrecognised switch', out)
+
+    # Settings against the reference: an onset inside the default settle
+    # time is picked with SETTLE_TIME cut to nothing (a line without '=').
+    values = ref.burst_trace(400, start=100)
+    image = trace_structures('SETL', values)
+    settings_cases = [
+        ('SETTLE_TIME\n', dict(SETTLE_TIME=0.0)),
+        ('SETTLE_TIME=0.5\nLTA_HOLD=N\nCODA_WEIGHT=4\nWEIGHT_0=30\n',
+         dict(SETTLE_TIME=0.5, LTA_HOLD=False, CODA_WEIGHT=4, WEIGHT_0=30.0)),
+        ('SETTLE_TIME=1.0\nCODA_RATIO=2.6\nMINIMUM_LENGTH=0.1\n',
+         dict(SETTLE_TIME=1.0, CODA_RATIO=2.6, MINIMUM_LENGTH=0.1)),
+    ]
+    for ini, settings in settings_cases:
+        write(path, image)
+        code, out, err = run(path, etc=etc, ini='[NESKAR]\n' + ini)
+        result, bodies = expected_features('SETL', values, long_station_id(), 0, **settings)
+        got = [bytearray(b) for _, _, b, _ in features(walk(read(path)), len(image))]
+        for body in got:
+            struct.pack_into('<i', body, 40, 0)
+        check(result is not None and [bytes(b) for b in got] == bodies,
+              'settings %r' % ini, (result, [b.hex() for b in got]))
+
+
+def test_failures(tmp):
+    etc = os.path.join(tmp, 'etc')
+    os.mkdir(etc)
+    missing = os.path.join(tmp, 'missing.sud')
+    code, out, _ = run(missing, etc=etc)
+    check(code == 1 and 'ERROR: Unable to open file: %s' % missing in out, 'missing file', out)
+
+    path = os.path.join(tmp, 'comment.sud')
+    image = structure(20, comment(b'no traces'), b'no traces')
+    write(path, image)
+    code, out, _ = run(path, etc=etc)
+    check(code == 1 and out.endswith('\nERROR: Input file contains no waveform data: %s\n' % path),
+          'no waveform data', out)
+    check(read(path) == image, 'file unchanged without waveform data')
+
+    image += structure(5, station_comp(station_id('XX', 'ST', 'Z'), 1.0, 2.0, 3.0,
+                                       long_station_id()))
+    write(path, image)
+    code, out, _ = run(path, etc=etc)
+    check(code == 0 and out.endswith('Saving phase data...\n') and read(path) == image,
+          'a StationComp alone: indexed, nothing saved', out)
+
+    broken = trace_structures('BRK', ref.burst_trace(400))[:-100]
+    write(path, broken)
+    code, out, _ = run(path, etc=etc)
+    check(code == 1 and 'ERROR: Read error' in out and read(path) == broken,
+          'a data block cut short fails and leaves the file', out)
+
+
+def vxg_records(data):
+    """The records of a plot metafile: (code, values)."""
+    out, pos = [], 0
+    while pos < len(data):
+        code = struct.unpack_from('<h', data, pos)[0]
+        if code == 32000:
+            out.append((code, struct.unpack_from('<4f', data, pos + 2)))
+            pos += 18
+        elif code in (32001, 32002):
+            out.append((code, struct.unpack_from('<h', data, pos + 2)))
+            pos += 4
+        elif code == -32767:
+            out.append((code, ()))
+            pos += 2
+        else:
+            out.append((code, struct.unpack_from('<2f', data, pos + 2)))
+            pos += 10
+    return out
+
+
+def segments(records):
+    """(colour, line type, (x0, y0), (x1, y1)) of every drawn segment."""
+    colour, line, point, out = None, 0, (0.0, 0.0), []
+    for code, values in records:
+        if code == 32001:
+            colour = values[0]
+        elif code == 32002:
+            line = values[0]
+        elif code == 3:
+            point = values
+        elif code == 2:
+            out.append((colour, line, point, values))
+            point = values
+    return out
+
+
+def near(a, b):
+    return all(abs(p - q) < 1e-4 for p, q in zip(a, b))
+
+
+def test_display_plot_mode_3(tmp):
+    etc = os.path.join(tmp, 'etc')
+    plots = os.path.join(tmp, 'plots')
+    os.mkdir(etc)
+    os.mkdir(plots)
+    saver = os.path.join(tmp, 'save plot')
+    with open(saver, 'w') as f:
+        f.write('#!/bin/sh\nn=$(ls \'%s\' | wc -l)\ncp "$1" \'%s\'/plot$n.vxg\n' % (plots, plots))
+    os.chmod(saver, 0o755)
+    ini = '[2.X_VEXIL]\nHARDCOPY=%s\nTEMPDIR=%s\n' % (saver.replace(' ', '\\ '), tmp)
+    cases = [('PICK', 400, 1000), ('NONE', 30, 1000), ('WTRE', 120, 1000)]
+    image = b''.join(trace_structures(name, ref.burst_trace(a, start=s)) for name, a, s in cases)
+    path = os.path.join(tmp, 'display.sud')
+    write(path, image)
+    code, out, err = run('/D', '/P3', path, etc=etc, ini=ini)
+    check(code == 0, 'display run exit', out + err)
+    check('Picking...\nSaving phase data...\n' in out, 'no result lines with /D', out)
+    names = sorted(os.listdir(plots))
+    check(len(names) == 3, 'one plot per picked trace', names)
+    if len(names) != 3:
+        return
+    for (name, amplitude, start), plot in zip(cases, names):
+        records = vxg_records(read(os.path.join(plots, plot)))
+        check(records[-1] == (-32767, ()), '%s: plot ends' % name)
+        drawn = segments(records)
+        trigger = [s for s in drawn if s[0] == 8 and s[1] == 7]
+        check(len(trigger) == 2 and near(trigger[0][2] + trigger[0][3], (0, 1.4166666, 10, 1.4166666))
+              and near(trigger[1][2] + trigger[1][3], (0, 0.5416666, 10, 0.5416666)),
+              '%s: threshold lines' % name, trigger)
+        result = ref.pick(ref.burst_trace(amplitude, start=start), RATE)
+        markers = [s for s in drawn if s[2][1] == 7.75 and s[3][1] == 4.25]
+        expected = []
+        if result:
+            expected.append((4, (result['onset'] * 10 / 3000.0)))
+            if result['coda']:
+                expected.append((1, result['coda'] * 10 / 3000.0))
+        check(len(markers) == len(expected) and
+              all(m[0] == c and abs(m[2][0] - x) < 1e-4 and m[2][0] == m[3][0]
+                  for m, (c, x) in zip(markers, expected)),
+              '%s: P and coda lines' % name, markers)
+        ratio = [s for s in drawn if s[0] == 7 and s[2][1] <= 8.0 and s[3][1] <= 8.0 and
+                 s[2][0] < 10 and abs(s[3][0] - s[2][0] - 10 / 3000.0) < 1e-5]
+        steps = result['onset'] + 40 if result else 2999
+        check(len(ratio) >= steps - 1, '%s: ratio curve drawn step by step' % name, len(ratio))
+
+
+def main():
+    global BIN
+    parser = argparse.ArgumentParser()
+    parser.add_argument('--bin', required=True)
+    BIN = parser.parse_args().bin
+    tests = [value for name, value in sorted(globals().items()) if name.startswith('test_')]
+    for test in tests:
+        with tempfile.TemporaryDirectory() as tmp:
+            test(tmp)
+    print('%d tests, %d failures' % (len(tests), len(FAILURES)))
+    return 1 if FAILURES else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
