@@ -109,6 +109,10 @@ def main():
     write(outdir, 'data_huge.sud', good + tag(20, 8, 0x7FFFFFF0) + comment(b'') + b'abc')
     # Second tag at 20: 20 + 12 + 8 - 40 would send a reader back to 0.
     write(outdir, 'backwards.sud', good + tag(20, 8, -40) + comment(b''))
+    # Refused tags with usable lengths at 20, then a good Comment at 40.
+    after = tag(20, 8, 5) + comment(b'hello') + b'hello'
+    write(outdir, 'machine5_inside.sud', good + tag(20, 8, 0, machine=b'5') + comment(b'') + after)
+    write(outdir, 'badsync_inside.sud', good + tag(20, 8, 0, sync=b'X') + comment(b'') + after)
 
     # What the writing test must produce, byte for byte.
     trace_samples = struct.pack('<3h', 1, -2, 300)

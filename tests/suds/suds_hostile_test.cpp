@@ -67,6 +67,36 @@ TEST(SudsHostile, BadLengthsAreRefusedAndWalksOnlyMoveForward)
     }
 }
 
+TEST(SudsHostile, ARefusedTagWithUsableLengthsIsSteppedOverWhole)
+{
+    struct RefusedCase {
+        const char *name;
+        const char *message;  // followed by the stored path
+        const char *message_end;
+    };
+    const RefusedCase cases[] = {
+        {"machine5_inside.sud", "ERROR: Unrecognized machine type in: ", ""},
+        {"badsync_inside.sud", "ERROR: File out of sync: ", "\n       May not be a SUDS file."},
+    };
+    for (const RefusedCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = fixture(c.name);
+        int16_t fd = suds_open(path.c_str(), SUDS_MODE_READ);
+        ASSERT_GT(fd, 0);
+        SudsStructBuffer buf;
+        ASSERT_EQ(suds_read_struct(fd, &buf), 1);
+        EXPECT_EQ(suds_read_struct(fd, &buf), 0);
+        EXPECT_EQ(std::string(suds_message), c.message + upper(path) + c.message_end);
+        EXPECT_EQ(suds_struct_position(fd), 20);
+        // The next read skips the refused tag's body, not just its 12 bytes.
+        ASSERT_EQ(suds_read_struct(fd, &buf), 1);
+        EXPECT_EQ(suds_struct_position(fd), 40);
+        EXPECT_EQ(buf.type, SudsType::Comment);
+        EXPECT_EQ(buf.data_length, 5);
+        suds_close(fd);
+    }
+}
+
 TEST(SudsHostile, DataLengthPastTwoGigabytesIsRefusedNotWrapped)
 {
     std::string path = fixture("data_huge.sud");

@@ -86,19 +86,21 @@ int stream_offset(FILE *stream, int32_t *offset)
     return 1;
 }
 
-// Tests the lengths of a stored tag against the body image. Returns 1, or 0
-// with the text in suds_message.
-int tag_lengths_fit(const SudsFileEntry *entry, const StructureTag &tag)
+// True when the lengths of a stored tag fit the body image and move a walk
+// forward.
+bool tag_lengths_fit(const StructureTag &tag)
 {
-    if (tag.struct_length < 0 || tag.struct_length > SUDS_MAX_BODY) {
+    return tag.struct_length >= 0 && tag.struct_length <= SUDS_MAX_BODY &&
+           tag.data_length >= 0;
+}
+
+// Leaves the text for a tag whose lengths do not fit in suds_message.
+void set_bad_lengths_message(const SudsFileEntry *entry, const StructureTag &tag)
+{
+    if (tag.struct_length < 0 || tag.struct_length > SUDS_MAX_BODY)
         suds_set_message("ERROR: Bad structure length in: %s", entry->path);
-        return 0;
-    }
-    if (tag.data_length < 0) {
+    else
         suds_set_message("ERROR: Bad data length in: %s", entry->path);
-        return 0;
-    }
-    return 1;
 }
 
 // Moves the stream to offset for suds_update. Returns 1, -1 at the end of
@@ -262,8 +264,12 @@ int16_t suds_read_struct(int16_t fd, SudsStructBuffer *buf)
         return 0;
     }
     StructureTag tag = suds_tag_load(raw_tag);
-    // A refused tag is forgotten, so the next read steps just past it.
-    clear_tag(&entry->tag);
+    // The tag becomes current even when it is refused, so that a reader that
+    // goes on steps over the whole structure; a tag whose lengths do not fit
+    // is forgotten instead, and the next read starts just past it.
+    entry->tag = tag;
+    if (!tag_lengths_fit(tag))
+        clear_tag(&entry->tag);
     if (tag.sync_char != SUDS_SYNC_CHAR) {
         suds_set_message("ERROR: File out of sync: %s\n       May not be a SUDS file.",
                          entry->path);
@@ -273,9 +279,10 @@ int16_t suds_read_struct(int16_t fd, SudsStructBuffer *buf)
         suds_set_message("ERROR: Unrecognized machine type in: %s", entry->path);
         return 0;
     }
-    if (!tag_lengths_fit(entry, tag))
+    if (!tag_lengths_fit(tag)) {
+        set_bad_lengths_message(entry, tag);
         return 0;
-    entry->tag = tag;
+    }
 
     size_t body_bytes = static_cast<size_t>(tag.struct_length);
     errno = 0;
@@ -399,8 +406,10 @@ int16_t suds_update(int16_t fd, const SudsStructBuffer *buf)
         suds_set_message("ERROR: File out of sync: %s\n       Unable to update!", entry->path);
     else if (tag.struct_type != buf->type)
         suds_set_message("ERROR: suds_update(): structure type mismatch!");
+    else if (!tag_lengths_fit(tag))
+        set_bad_lengths_message(entry, tag);
     else
-        tag_usable = tag_lengths_fit(entry, tag);
+        tag_usable = 1;
     if (!tag_usable) {
         // Nothing was written; the stream goes back to where it stood.
         fseeko(entry->stream, return_position, SEEK_SET);
