@@ -134,6 +134,36 @@ int16_t writable_image(int16_t fd, const SudsStructBuffer *buf)
     return 1;
 }
 
+// Moves nbytes of a data block in pieces of at most SUDS_PIECE_BYTES through
+// move_piece (stream, bytes done so far, piece size) -> bytes moved. A short
+// piece, also at the end of the file, fails with error_format (stored path,
+// system text). Returns 1, or 0 with the text in suds_message.
+template <typename MovePiece>
+int16_t transfer_in_pieces(int16_t fd, int32_t nbytes, const char *error_format,
+                           MovePiece move_piece)
+{
+    if (!suds_check_descriptor(fd))
+        return 0;
+    SudsFileEntry *entry = slot_of(fd);
+    if (nbytes < 0) {
+        suds_set_message("ERROR: Bad byte count for: %s", entry->path);
+        return 0;
+    }
+    int32_t done = 0;
+    while (done < nbytes) {
+        int32_t piece = nbytes - done < SUDS_PIECE_BYTES ? nbytes - done : SUDS_PIECE_BYTES;
+        errno = 0;
+        if (move_piece(entry->stream, done, static_cast<size_t>(piece)) !=
+            static_cast<size_t>(piece)) {
+            suds_set_message(error_format, entry->path,
+                             system_text(ferror(entry->stream) ? errno : 0));
+            return 0;
+        }
+        done += piece;
+    }
+    return 1;
+}
+
 }  // namespace
 
 void str_upper(char *s)
@@ -299,51 +329,20 @@ int16_t suds_read_struct(int16_t fd, SudsStructBuffer *buf)
 
 int16_t suds_read_data(int16_t fd, void *dst, int32_t nbytes)
 {
-    if (!suds_check_descriptor(fd))
-        return 0;
-    SudsFileEntry *entry = slot_of(fd);
-    if (nbytes < 0) {
-        suds_set_message("ERROR: Bad byte count for: %s", entry->path);
-        return 0;
-    }
     uint8_t *bytes = static_cast<uint8_t *>(dst);
-    int32_t done = 0;
-    while (done < nbytes) {
-        int32_t piece = nbytes - done < SUDS_PIECE_BYTES ? nbytes - done : SUDS_PIECE_BYTES;
-        errno = 0;
-        size_t got = fread(bytes + done, 1, static_cast<size_t>(piece), entry->stream);
-        if (got != static_cast<size_t>(piece)) {
-            suds_set_message("ERROR: Read error: %s\n       %s", entry->path,
-                             system_text(ferror(entry->stream) ? errno : 0));
-            return 0;
-        }
-        done += piece;
-    }
-    return 1;
+    return transfer_in_pieces(fd, nbytes, "ERROR: Read error: %s\n       %s",
+                              [bytes](FILE *stream, int32_t done, size_t piece) {
+                                  return fread(bytes + done, 1, piece, stream);
+                              });
 }
 
 int16_t suds_write_data(int16_t fd, const void *src, int32_t nbytes)
 {
-    if (!suds_check_descriptor(fd))
-        return 0;
-    SudsFileEntry *entry = slot_of(fd);
-    if (nbytes < 0) {
-        suds_set_message("ERROR: Bad byte count for: %s", entry->path);
-        return 0;
-    }
     const uint8_t *bytes = static_cast<const uint8_t *>(src);
-    int32_t done = 0;
-    while (done < nbytes) {
-        int32_t piece = nbytes - done < SUDS_PIECE_BYTES ? nbytes - done : SUDS_PIECE_BYTES;
-        errno = 0;
-        size_t put = fwrite(bytes + done, 1, static_cast<size_t>(piece), entry->stream);
-        if (put != static_cast<size_t>(piece)) {
-            suds_set_message("ERROR: Write error: %s\n       %s", entry->path, system_text(errno));
-            return 0;
-        }
-        done += piece;
-    }
-    return 1;
+    return transfer_in_pieces(fd, nbytes, "ERROR: Write error: %s\n       %s",
+                              [bytes](FILE *stream, int32_t done, size_t piece) {
+                                  return fwrite(bytes + done, 1, piece, stream);
+                              });
 }
 
 int16_t suds_write_struct(int16_t fd, const SudsStructBuffer *buf)
