@@ -15,14 +15,6 @@
 
 namespace {
 
-std::string upper(std::string text)
-{
-    for (char &c : text)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
-
 // Every test leaves the descriptor table empty for the next.
 class SudsFile : public testing::Test {
 protected:

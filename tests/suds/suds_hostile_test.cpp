@@ -12,14 +12,6 @@
 
 namespace {
 
-std::string upper(std::string text)
-{
-    for (char &c : text)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
-
 struct HostileCase {
     const char *name;
     int16_t second_status;  // result of reading the structure after the good one
