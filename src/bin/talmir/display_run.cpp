@@ -1,0 +1,152 @@
+// The display run. Batch: the event list, one poll, one plot file for the
+// hardcopy command. Interactive: the screen map and a loop of about 100 ms
+// that redraws the clock each second, purges on its timer, polls the event
+// directory and answers the keys H, P and ESC. Timers run on the monotonic
+// clock; the picture is rebuilt from scratch at least hourly, so the
+// plotting library's display list never grows without bound.
+#include "display_run.h"
+#include "event_intake.h"
+#include "event_list.h"
+#include "event_symbols.h"
+#include "map_layers.h"
+
+#include "console_printf.h"
+#include "vexil.h"
+#include "wall_clock.h"
+
+#include <csignal>
+
+constexpr int64_t CLOCK_PERIOD_MS = 1000;
+constexpr int64_t REBUILD_PERIOD_MS = 3600 * 1000;
+constexpr int16_t KEY_ESC = 27;
+
+static volatile sig_atomic_t stop_requested = 0;
+
+static void request_stop(int)
+{
+    stop_requested = 1;
+}
+
+// SIGINT, SIGTERM and SIGHUP end the loop as ESC does, so the database is
+// saved on the way out.
+static void catch_stop_signals(void)
+{
+    struct sigaction action = {};
+    action.sa_handler = request_stop;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
+}
+
+static void draw_events_and_boxes(void)
+{
+    plot_events();
+    draw_system_time();
+    draw_latest_event();
+}
+
+static bool run_batch(void)
+{
+    if (!create_event_list())
+        return false;
+    if (scan_event_directory() == SCAN_FAILED)
+        return false;
+    console_printf("\nGenerating base map...");
+    if (!build_base_map(VEXIL_MODE_FILE))
+        return false;
+    console_printf("\nPlotting events...\n");
+    draw_events_and_boxes();
+    end_map_plot();
+    return true;
+}
+
+// Draws the screen map again from an empty display list.
+static bool rebuild_map(void)
+{
+    vexil_clear();
+    if (!build_base_map(VEXIL_MODE_SCREEN))
+        return false;
+    draw_events_and_boxes();
+    vexil_refresh();
+    return true;
+}
+
+// H: the map into a plot file for the hardcopy command, then a new screen.
+static bool make_hardcopy(void)
+{
+    end_map_plot();
+    console_printf("\nGenerating Hardcopy...\n");
+    fflush(stdout);
+    if (!build_base_map(VEXIL_MODE_FILE))
+        return false;
+    draw_events_and_boxes();
+    end_map_plot();
+    if (!build_base_map(VEXIL_MODE_SCREEN))
+        return false;
+    draw_events_and_boxes();
+    vexil_refresh();
+    return true;
+}
+
+static bool run_interactive(void)
+{
+    catch_stop_signals();
+    if (!build_base_map(VEXIL_MODE_SCREEN))
+        return false;
+    if (!create_event_list())
+        return false;
+    if (scan_event_directory() == SCAN_FAILED)
+        return false;
+    plot_events();
+    draw_latest_event();
+
+    const bool purge_on_timer = map_settings.purge_interval > 0.1;
+    const int64_t purge_period_ms = static_cast<int64_t>(map_settings.purge_interval * 1000.0);
+    int64_t now = platform_monotonic_ms();
+    int64_t last_clock = now;
+    int64_t next_purge = now + purge_period_ms;
+    int64_t next_rebuild = now + REBUILD_PERIOD_MS;
+    while (!stop_requested) {
+        now = platform_monotonic_ms();
+        if (now >= last_clock + CLOCK_PERIOD_MS) {
+            draw_system_time();
+            vexil_refresh();
+            last_clock = now;
+        }
+        bool rebuild = now >= next_rebuild;
+        if (purge_on_timer && now >= next_purge) {
+            next_purge = now + purge_period_ms;
+            rebuild = purge_old_events() || rebuild;
+        }
+        if (rebuild) {
+            if (!rebuild_map())
+                return false;
+            next_rebuild = now + REBUILD_PERIOD_MS;
+        }
+        if (scan_event_directory() == SCAN_NEW_EVENTS) {
+            plot_events();
+            draw_latest_event();
+            vexil_refresh();
+        }
+        const int16_t key = vexil_wait_event(0);
+        if (key == KEY_ESC || key == VEXIL_EVENT_CLOSED)
+            break;
+        if (key == 'H' || key == 'h') {
+            if (!make_hardcopy())
+                return false;
+            next_rebuild = platform_monotonic_ms() + REBUILD_PERIOD_MS;
+        } else if ((key == 'P' || key == 'p') && purge_old_events()) {
+            if (!rebuild_map())
+                return false;
+            next_rebuild = platform_monotonic_ms() + REBUILD_PERIOD_MS;
+        }
+    }
+    end_map_plot();
+    return true;
+}
+
+bool run_map_display(void)
+{
+    return map_settings.batch_mode ? run_batch() : run_interactive();
+}

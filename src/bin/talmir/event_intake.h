@@ -1,0 +1,22 @@
+// Intake of new events: the event directory is searched for printout files
+// (PRT printouts and .evt/.evl event summaries); each is claimed by renaming
+// it, its first event goes into the event list, and the file is deleted.
+#pragma once
+#include <cstdint>
+
+enum ScanResult : int16_t { SCAN_FAILED = 0, SCAN_NOTHING = 1, SCAN_NEW_EVENTS = 2 };
+
+// Takes the first event of every printout in the event directory. Returns
+// SCAN_NOTHING when no printout was found, SCAN_NEW_EVENTS when at least one
+// was handled, SCAN_FAILED only when the event list ran out of memory. A
+// printout that cannot be read is left for the next scan; one that cannot be
+// claimed or deleted is skipped from then on with one warning.
+int16_t scan_event_directory(void);
+
+// Takes the first event of the event summary file at path (claimed already)
+// and deletes the file. Returns false when the file could not be opened or
+// read (it is kept) or the insertion failed.
+bool read_evt_printout(const char *path);
+
+// The same for a PRT printout.
+bool read_prt_printout(const char *path);
