@@ -229,8 +229,18 @@ def test_names_and_errors(binary, work):
           'trace without StationComp\n' + out)
 
 
+def sanitized(binary):
+    with open(binary, 'rb') as stream:
+        return b'__asan_init' in stream.read()
+
+
 def test_many_channels(binary, work):
-    """More channels than a 16-bit count holds are all written."""
+    """More channels than a 16-bit count holds are all written. Skipped under
+    the sanitizers, where each one-entry growth of the index maps fresh
+    memory and the case would take minutes; the plain build runs it."""
+    if sanitized(binary):
+        print('many channels: skipped under the sanitizers')
+        return
     count = 33000
     pieces = []
     for number in range(count):
