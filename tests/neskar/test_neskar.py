@@ -277,6 +277,7 @@ def test_bad_traces_skipped(tmp):
         trace_structures('FLT', [float(v) for v in good], letter='f'),
         trace_structures('LONG', good, count=5000),
         trace_structures('GOOD', good),
+        trace_structures('TEXT', good, long_id=b'A' * 32),
     ]
     path = os.path.join(tmp, 'bad.sud')
     original = b''.join(pieces)
@@ -295,8 +296,11 @@ def test_bad_traces_skipped(tmp):
     after = read(path)
     appended = features(walk(after), len(original))
     names = [body[4:9] for _, _, body, _ in appended]
-    check(names == [b'LONG\0', b'LONG\0', b'GOOD\0', b'GOOD\0'],
+    check(names == [b'LONG\0', b'LONG\0', b'GOOD\0', b'GOOD\0', b'TEXT\0', b'TEXT\0'],
           'picks of the usable traces saved', names)
+    # A long identifier without any NUL is read no further than its fields.
+    check('\nAAAAAAA:AAAAAAAAAAAAAAA:AAAAAAA %s 0\n' % time_text(BEGIN + 10.0) in out,
+          'unterminated station texts are bounded', out)
     check(after[:len(original)] == original, 'skipped traces leave the file alone')
 
 
