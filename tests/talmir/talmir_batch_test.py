@@ -1,0 +1,339 @@
+#!/usr/bin/python3
+"""TALMIR batch runs (/B, no display) on printouts built column by column.
+
+The printouts, summaries and databases are written here with plain string
+slicing; HARDCOPY is a small script that keeps the plot metafile, which is
+read back with struct and checked against the orthographic projection worked
+out here independently.
+"""
+import argparse
+import math
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+
+FAILURES = []
+
+
+def check(condition, message):
+    if not condition:
+        FAILURES.append(message)
+        print("FAIL:", message)
+
+
+def put(line, column, text):
+    if len(line) < column + len(text):
+        line.extend(" " * (column + len(text) - len(line)))
+    line[column:column + len(text)] = list(text)
+
+
+# PRT event line columns (from 0): the printout layout QUENTAL reads too.
+def prt_printout(events, south=False, west=False):
+    header = list("  DATE    ORIGIN    LAT      LONG      DEPTH    MAG NO GAP  RMS")
+    put(header, 24, "S" if south else "N")
+    put(header, 34, "W" if west else "E")
+    lines = ["SOME TITLE LINE", "".join(header)]
+    for (year, month, day, hour, minute, sec, latd, latm, lond, lonm, depth, mag) in events:
+        line = []
+        put(line, 1, "%02d" % (year % 100))
+        put(line, 3, "%02d" % month)
+        put(line, 5, "%02d" % day)
+        put(line, 8, "%2d" % hour)
+        put(line, 10, "%02d" % minute)
+        put(line, 13, "%5.2f" % sec)
+        put(line, 19, "%2d" % latd)
+        put(line, 22, "%5.2f" % latm)
+        put(line, 28, "%3d" % lond)
+        put(line, 32, "%5.2f" % lonm)
+        put(line, 38, "%6.2f" % depth)
+        put(line, 46, "%5.2f" % mag)
+        lines.append("".join(line))
+    return "\n".join(lines) + "\n"
+
+
+# Event summary (.evt, .evl) line columns (from 0).
+def summary_printout(year, month, day, hour, minute, sec, lat, lon, depth, mag, crlf=False):
+    line = []
+    put(line, 1, "%4d" % year)
+    put(line, 6, "%2d" % month)
+    put(line, 9, "%2d" % day)
+    put(line, 13, "%2d" % hour)
+    put(line, 16, "%2d" % minute)
+    put(line, 19, "%5.2f" % sec)
+    put(line, 27, "%6.3f" % abs(lat))
+    put(line, 33, "S" if lat < 0 else "N")
+    put(line, 37, "%7.3f" % abs(lon))
+    put(line, 44, "W" if lon < 0 else "E")
+    put(line, 46, "%6.2f" % depth)
+    put(line, 53, "%6.2f" % mag)
+    end = "\r\n" if crlf else "\n"
+    return end.join(["EVENT SUMMARY", "    DATE     ORIGIN-TIME  LAT     LONG", "".join(line), ""])
+
+
+def doy(year, month, day):
+    days = [31, 29 if (year % 4 == 0 and year % 100 != 0) or year % 400 == 0 else 28,
+            31, 30, 31, 30, 31, 31, 30, 31, 30, 31]
+    return sum(days[:month - 1]) + day
+
+
+def evn_line(form, year, month, day, hour, minute, sec, lat, lon, depth, mag):
+    yy = year - 2000 if year >= 2000 else year - 1900
+    if form == 10:
+        time = "%02d*%03d+%02d:%02d:%06.3f" % (yy, doy(year, month, day), hour, minute, sec)
+    else:
+        time = "%02d/%02d/%02d %02d:%02d:%06.3f" % (month, day, yy, hour, minute, sec)
+    return "%s %+8.4f %+9.4f %6.2f %5.2f" % (time, lat, lon, depth, mag)
+
+
+def read_metafile(path):
+    """Records of a plot metafile: (tag, values)."""
+    data = open(path, "rb").read()
+    records, pos = [], 0
+    while pos + 2 <= len(data):
+        (tag,) = struct.unpack_from("<h", data, pos)
+        pos += 2
+        if tag == 32000:
+            records.append((tag, struct.unpack_from("<4f", data, pos)))
+            pos += 16
+        elif tag in (32001, 32002):
+            records.append((tag, struct.unpack_from("<h", data, pos)))
+            pos += 2
+        elif tag == -32767:
+            records.append((tag, ()))
+            break
+        else:
+            records.append((tag, struct.unpack_from("<2f", data, pos)))
+            pos += 8
+    return records
+
+
+def project(lat0, lon0, scale, lat, lon):
+    k = math.pi / 180
+    dl = (lon - lon0) * k
+    x = math.cos(lat * k) * math.sin(dl) / k / scale
+    y = (math.cos(lat0 * k) * math.sin(lat * k)
+         - math.sin(lat0 * k) * math.cos(lat * k) * math.cos(dl)) / k / scale
+    return x, y
+
+
+class Run:
+    def __init__(self, bindir, ini_keys, vexil_keys=None):
+        self.dir = tempfile.mkdtemp(prefix="talmir_")
+        self.events = os.path.join(self.dir, "events")
+        os.mkdir(self.events)
+        self.kept = os.path.join(self.dir, "kept.vxg")
+        script = os.path.join(self.dir, "keep.sh")
+        with open(script, "w") as f:
+            f.write('#!/bin/sh\ncp "$1" "%s"\n' % self.kept)
+        os.chmod(script, 0o755)
+        keys = {"ORIGIN_LAT": "45", "ORIGIN_LON": "-120", "EXTENT": "5", "GRID_TICKS": "60",
+                "EVENT_DIR": self.events}
+        keys.update(ini_keys)
+        lines = ["[TALMIR]"] + ["%s = %s" % (k, v) for k, v in keys.items() if v is not None]
+        lines += ["[2.X_VEXIL]", "HARDCOPY = " + script, "TEMPDIR = " + self.dir]
+        lines += vexil_keys or []
+        with open(os.path.join(self.dir, "talmir.ini"), "w") as f:
+            f.write("\n".join(lines) + "\n")
+        self.talmir = os.path.join(bindir, "talmir")
+
+    def drop(self, name, text):
+        with open(os.path.join(self.events, name), "w", newline="") as f:
+            f.write(text)
+
+    def run(self, args=("/B",), env_extra=None):
+        env = dict(os.environ)
+        env.pop("DISPLAY", None)
+        env.pop("SUDS_ETC", None)
+        env.update(env_extra or {})
+        result = subprocess.run([self.talmir] + list(args), cwd=self.dir, env=env,
+                                capture_output=True, text=True, timeout=60)
+        return result.returncode, result.stdout, result.stderr
+
+    def database(self, name="talmir.evn"):
+        path = os.path.join(self.dir, name)
+        return open(path).read().splitlines() if os.path.exists(path) else None
+
+    def done(self):
+        shutil.rmtree(self.dir)
+
+
+def test_intake_both_layouts(bindir):
+    run = Run(bindir, {"EVENT_FILE_MASK": "*.*"})
+    run.drop("a.prt", prt_printout([(2003, 6, 15, 14, 30, 12.5, 12, 30.0, 45, 15.0, 10.25, 3.5),
+                                    (2003, 6, 15, 15, 0, 0.0, 1, 0.0, 2, 0.0, 1.0, 1.0)],
+                                   south=True))
+    run.drop("noext", prt_printout([(1999, 12, 31, 23, 59, 59.99, 0, 30.0, 0, 30.0, 5.0, 2.0)],
+                                   west=True))
+    run.drop("ev01.EVT", summary_printout(2024, 2, 29, 1, 2, 3.45, -33.9, -18.4, 10.0, 5.0))
+    run.drop("ev02.evl", summary_printout(2024, 3, 1, 0, 0, 0.0, 40.5, 140.25, 0.0, 4.25, crlf=True))
+    run.drop("empty.prt", "no header here\n")
+    code, out, err = run.run()
+    check(code == 0, "intake: exit code %d, %s %s" % (code, out, err))
+    check(os.listdir(run.events) == [], "intake: files left %s" % os.listdir(run.events))
+    expected = ["10 = Date Format (10 = DOY, 4 = Month/Day)",
+                evn_line(10, 2024, 3, 1, 0, 0, 0.0, 40.5, 140.25, 0.0, 4.25),
+                evn_line(10, 2024, 2, 29, 1, 2, 3.45, -33.9, -18.4, 10.0, 5.0),
+                evn_line(10, 2003, 6, 15, 14, 30, 12.5, -12.5, 45.25, 10.25, 3.5),
+                evn_line(10, 1999, 12, 31, 23, 59, 59.99, 0.5, -0.5, 5.0, 2.0)]
+    check(run.database() == expected, "intake: database\n%s\n%s" % (run.database(), expected))
+    check("Generating base map..." in out and "Plotting events..." in out, "intake: progress")
+    run.done()
+
+
+def test_database_forms(bindir):
+    # A day-of-year database loads under DATE_FORMAT M and is saved month/day;
+    # years 70-99 are 19xx, 00-69 20xx; a bad line is skipped with a warning.
+    run = Run(bindir, {"DATE_FORMAT": "M"})
+    with open(os.path.join(run.dir, "talmir.evn"), "w") as f:
+        f.write("10 = Date Format (10 = DOY, 4 = Month/Day)\n")
+        f.write(evn_line(10, 2069, 1, 1, 0, 0, 1.5, 1.0, 2.0, 3.0, 4.0) + "\n")
+        f.write("03*166+14:30:nan +45.0000 +120.0000 1.00 2.00\n")
+        f.write(evn_line(10, 1970, 2, 3, 4, 5, 6.789, -89.5, -179.25, 700.0, -1.5) + "\n")
+        f.write("99*365+23:59:59.999 +95.0000 +120.0000 1.00 2.00\n")
+    code, out, _ = run.run()
+    check(code == 0, "forms: exit code %d" % code)
+    check(out.count("WARNING: Bad line skipped") == 2, "forms: warnings\n" + out)
+    expected = ["4 = Date Format (10 = DOY, 4 = Month/Day)",
+                evn_line(4, 2069, 1, 1, 0, 0, 1.5, 1.0, 2.0, 3.0, 4.0),
+                evn_line(4, 1970, 2, 3, 4, 5, 6.789, -89.5, -179.25, 700.0, -1.5)]
+    check(run.database() == expected, "forms: database\n%s\n%s" % (run.database(), expected))
+    # And back: the month/day file loads under DATE_FORMAT D unchanged in time.
+    ini = os.path.join(run.dir, "talmir.ini")
+    text = open(ini).read().replace("DATE_FORMAT = M", "DATE_FORMAT = D")
+    open(ini, "w").write(text)
+    run.run()
+    check(run.database()[1:] == [evn_line(10, 2069, 1, 1, 0, 0, 1.5, 1.0, 2.0, 3.0, 4.0),
+                                 evn_line(10, 1970, 2, 3, 4, 5, 6.789, -89.5, -179.25, 700.0, -1.5)],
+          "forms: back to day of year %s" % run.database())
+    run.done()
+
+
+def test_map_records(bindir):
+    lat0, lon0, extent = 45.0, -120.0, 5.0
+    scale = extent / 4
+    run = Run(bindir, {"LEGEND_TYPE": "M", "LEGEND_CLASS": "2.0, 0.1\nLEGEND_CLASS = 3.0, 0.2",
+                       "LATEST_EVENT_COLOR": "12", "OLD_EVENT_COLOR": "9", "GRID_TYPE": "N",
+                       "EVENT_FILE_EXT": "*.evt",
+                       "GRID_TICKS": None})
+    events = [(46.0, -121.0, 3.5, 2024, 5, 1), (44.0, -119.0, 2.5, 2024, 5, 2),
+              (45.0, -120.0, 1.0, 2024, 5, 3)]
+    for i, (lat, lon, mag, year, month, day) in enumerate(events):
+        run.drop("e%d.evt" % i, summary_printout(year, month, day, 0, 0, 0.0, lat, lon, 5.0, mag))
+    code, out, err = run.run()
+    check(code == 0 and os.path.exists(run.kept), "map: no hardcopy %d %s %s" % (code, out, err))
+    if not os.path.exists(run.kept):
+        run.done()
+        return
+    records = read_metafile(run.kept)
+    check(records[-1] == (-32767, ()), "map: end record")
+    windows = [values for tag, values in records if tag == 32000]
+    check(any(all(abs(a - b) < 1e-6 for a, b in zip(w, (-4.15, -4.15, 6.1, 4.15))) for w in windows),
+          "map: world window %s" % windows)
+    pens = [(tag, values) for tag, values in records if tag in (2, 3)]
+    border = [(3, (-4, -4)), (2, (-4, 4)), (2, (4, 4)), (2, (4, -4)), (2, (-4, -4))]
+    found = any(all(pens[i + j][0] == border[j][0] and
+                    all(abs(a - b) < 1e-6 for a, b in zip(pens[i + j][1], border[j][1]))
+                    for j in range(5)) for i in range(len(pens) - 4))
+    check(found, "map: border")
+    # Each circle begins with its radius line from the centre to its top;
+    # radius by legend class (magnitude), centre by the projection.
+    sizes = {3.5: 0.2, 2.5: 0.1, 1.0: 0.01}
+    centres = []
+    for i in range(len(pens) - 1):
+        (t1, (x1, y1)), (t2, (x2, y2)) = pens[i], pens[i + 1]
+        if t1 == 3 and t2 == 2 and x1 == x2 and y2 > y1:
+            centres.append((x1, y1, y2 - y1, i))
+    for lat, lon, mag, *_ in events:
+        x, y = project(lat0, lon0, scale, lat, lon)
+        hits = [c for c in centres if abs(c[0] - x) < 1e-5 and abs(c[1] - y) < 1e-5
+                and abs(c[2] - sizes[mag] / 2) < 1e-5]
+        check(len(hits) == 1, "map: circle of %s at %.5f %.5f: %s" % (mag, x, y, hits))
+    # The newest event (the centre, magnitude 1) is drawn last, in its colour.
+    colour_before = None
+    newest = [c for c in centres if abs(c[0]) < 1e-6 and abs(c[1]) < 1e-6]
+    if newest:
+        index = pens[newest[0][3]]
+        position = records.index(index)
+        colours = [values[0] for tag, values in records[:position] if tag == 32001]
+        colour_before = colours[-1] if colours else None
+    check(colour_before == 12, "map: newest event colour %s" % colour_before)
+    run.done()
+
+
+def test_settings(bindir):
+    cases = [
+        ({"EXTENT": None}, "ERROR: Map extent must be positive"),
+        ({"EXTENT": "-3"}, "ERROR: Map extent must be positive"),
+        ({"GRID_TICKS": "0", "GRID_TYPE": "N"}, "ERROR: Grid tick interval value must be positive"),
+        ({"GRID_TICKS": None}, "ERROR: Grid tick interval value must be positive"),
+        ({"GRID_TICKS": "0.5"}, "ERROR: Grid tick interval too small to draw"),
+        ({"EVENT_DIR": None}, "ERROR: Event directory is undefined"),
+        ({"ORIGIN_LAT": "-32767"}, "ERROR: Origin Latitude is undefined"),
+        ({"STATION_FILE": "nothere.sta"}, "ERROR: station file does not exist:"),
+        ({"LINE_DATA_FILE": "nothere.lin"}, "ERROR: line data file does not exist:"),
+    ]
+    for keys, message in cases:
+        run = Run(bindir, keys)
+        code, out, _ = run.run()
+        check(code == 1 and message in out, "settings %s: %d %s" % (keys, code, out))
+        if "STATION_FILE" in keys:
+            check("ERROR: read permission denied:" in out, "settings: both station lines")
+        check(run.database() is None, "settings %s: database written" % keys)
+        run.done()
+    # GRID_TYPE N without GRID_TICKS passes.
+    run = Run(bindir, {"GRID_TYPE": "n", "GRID_TICKS": None})
+    code, out, _ = run.run()
+    check(code == 0, "settings: no grid without ticks %d %s" % (code, out))
+    # Usage, unknown switch, /? without talmir.ini.
+    code, out, _ = run.run(["/?"])
+    check(code == 1 and out.endswith("Arguments are not case sensitive."), "usage: " + out)
+    code, out, _ = run.run(["/B", "-Q"])
+    check(code == 0 and "WARNING: Unrecognized command line switch: -Q\n\n" in out, "switch: " + out)
+    os.rename(os.path.join(run.dir, "talmir.ini"), os.path.join(run.dir, "other.ini"))
+    code, out, _ = run.run(["/?"])
+    check(code == 1 and "WARNING: unable to open INI file: talmir.ini" in out and "Usage" not in out,
+          "no ini: " + out)
+    # /I and SUDS_ETC: the INI from /I, the database in SUDS_ETC.
+    etc = os.path.join(run.dir, "etc")
+    os.mkdir(etc)
+    code, out, _ = run.run(["/B", "/Iother.ini"], {"SUDS_ETC": etc})
+    check(code == 0 and os.path.exists(os.path.join(etc, "talmir.evn")),
+          "SUDS_ETC: %d %s" % (code, out))
+    check("Processing INI file: %s" % os.path.join(run.dir, "other.ini") in out, "/I full path")
+    # A plain argument names the database, as a full path.
+    code, _, _ = run.run(["/B", "/Iother.ini", "old.evn"])
+    check(code == 0 and os.path.exists(os.path.join(run.dir, "old.evn")), "plain database argument")
+    run.done()
+
+
+def test_bad_printouts(bindir):
+    # Out-of-range or missing values: skipped with a warning, file deleted;
+    # nothing drawn or stored.
+    run = Run(bindir, {})
+    run.drop("bad1.prt", prt_printout([(2003, 6, 15, 14, 30, 12.5, 95, 0.0, 45, 0.0, 1.0, 1.0)]))
+    run.drop("bad2.prt", prt_printout([(2003, 13, 15, 14, 30, 12.5, 10, 0.0, 45, 0.0, 1.0, 1.0)]))
+    run.drop("good.prt", prt_printout([(2003, 6, 15, 14, 30, 12.5, 10, 0.0, 45, 0.0, 1.0, 1.0)]))
+    code, out, _ = run.run()
+    check(code == 0 and out.count("WARNING: No valid event in printout") == 2, "bad printouts: " + out)
+    check(len(run.database()) == 2 and os.listdir(run.events) == [], "bad printouts: %s" % run.database())
+    run.done()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--bin", required=True)
+    args = parser.parse_args()
+    for test in (test_intake_both_layouts, test_database_forms, test_map_records, test_settings,
+                 test_bad_printouts):
+        test(args.bin)
+    if FAILURES:
+        print("%d failures" % len(FAILURES))
+        sys.exit(1)
+    print("all passed")
+
+
+if __name__ == "__main__":
+    main()
