@@ -79,6 +79,9 @@ class Scratch:
                 raise AssertionError('korven %s: %s' % (' '.join(args), err))
         return done.returncode, out, err
 
+    def remove_queued(self, name):
+        os.remove(os.path.join(self.queue, name))
+
     def queued(self):
         return sorted(os.listdir(self.queue))
 
@@ -148,9 +151,12 @@ class Diagram:
         self.header = parts[marker_index + 1 + damping_count:]
 
     def curve(self, i):
-        """The points of damping i's curve: the polylines after its legend."""
-        lines = [line for line in self.curves[i]['polylines'] if len(line) > 1]
-        return lines[-1] if lines else []
+        """The points of damping i's curve: what follows the move that ends
+        its legend text (none when nothing could be drawn)."""
+        lines = self.curves[i]['polylines']
+        last_lone = max(j for j, line in enumerate(lines) if len(line) == 1)
+        after = [line for line in lines[last_lone + 1:] if len(line) > 1]
+        return after[-1] if after else []
 
     def legend_origin(self, i):
         """Where damping i's legend text was drawn: vexil_text ends with a
