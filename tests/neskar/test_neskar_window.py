@@ -1,0 +1,180 @@
+"""NESKAR's display (/D, plot mode 1) under a private Xvfb server: each picked
+trace gets a window titled Neskar whose pixels (read with xwd and netpbm's
+xwdtopnm) show the red P line and the blue coda line where the reference
+picker puts them, or none for a trace without pick; ESC goes on to the next
+trace and the window manager's close ends the last one."""
+import argparse
+import os
+import select
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import picker_reference as ref  # noqa: E402
+from suds_writer import (descrip_trace, long_station_id, samples, station_id,  # noqa: E402
+                         structure)
+
+FAILURES = []
+TIMEOUT = 15.0
+RED = (255, 0, 0)
+BLUE = (0, 0, 255)
+
+
+def check(condition, what):
+    if not condition:
+        FAILURES.append(what)
+        print("FAIL:", what)
+
+
+def start_xvfb():
+    """Starts Xvfb on a free display; returns (process, display name)."""
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1066x853x24",
+                               "-nolisten", "tcp"], pass_fds=(write_end,),
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    number = b""
+    deadline = time.time() + TIMEOUT
+    while not number.endswith(b"\n") and time.time() < deadline:
+        ready, _, _ = select.select([read_end], [], [], 0.5)
+        if ready:
+            chunk = os.read(read_end, 16)
+            if not chunk:
+                break
+            number += chunk
+    os.close(read_end)
+    if not number.strip():
+        server.kill()
+        raise RuntimeError("Xvfb did not start")
+    return server, ":" + number.decode().strip()
+
+
+def xdotool(env, *args):
+    return subprocess.run(["xdotool", *args], env=env, capture_output=True, timeout=TIMEOUT,
+                          text=True).stdout.strip()
+
+
+def new_window(env, seen):
+    """Waits for a visible Neskar window not in seen; returns its id or None."""
+    deadline = time.time() + TIMEOUT
+    while time.time() < deadline:
+        found = xdotool(env, "search", "--onlyvisible", "--name", "^Neskar$").splitlines()
+        fresh = [w for w in found if w not in seen]
+        if fresh:
+            return fresh[0]
+        time.sleep(0.1)
+    return None
+
+
+def window_pixels(env, window):
+    """Returns (width, height, rgb bytes) of the window."""
+    xwd = subprocess.run(["xwd", "-silent", "-id", window], env=env, capture_output=True,
+                         timeout=TIMEOUT).stdout
+    ppm = subprocess.run(["xwdtopnm"], input=xwd, capture_output=True, timeout=TIMEOUT).stdout
+    fields, offset = [], 0
+    while len(fields) < 4:  # magic, width, height, maxval
+        while ppm[offset:offset + 1].isspace():
+            offset += 1
+        end = offset
+        while not ppm[end:end + 1].isspace():
+            end += 1
+        fields.append(ppm[offset:end])
+        offset = end
+    return int(fields[1]), int(fields[2]), ppm[offset + 1:]
+
+
+def column_has(pixels, world_x, world_y, rgb):
+    """True when rgb lies within two pixels of the world point on a 10 by 8 page."""
+    width, height, data = pixels
+    x = round(world_x / 10.0 * (width - 1))
+    y = round((8.0 - world_y) / 8.0 * (height - 1))
+    for py in range(y - 2, y + 3):
+        for px in range(x - 2, x + 3):
+            if 0 <= px < width and 0 <= py < height:
+                at = (py * width + px) * 3
+                if tuple(data[at:at + 3]) == rgb:
+                    return True
+    return False
+
+
+def settled(env, window, probe):
+    """Reads the window until probe(pixels) holds or the time is up."""
+    deadline = time.time() + TIMEOUT
+    pixels = window_pixels(env, window)
+    while not probe(pixels) and time.time() < deadline:
+        time.sleep(0.2)
+        pixels = window_pixels(env, window)
+    return pixels
+
+
+def test_display(bin_dir, env, work):
+    n = 3000
+    cases = [("PICK", 400), ("NONE", 30)]
+    image = b""
+    for name, amplitude in cases:
+        sid = station_id("XX", name, "Z")
+        values = ref.burst_trace(amplitude, n=n)
+        image += structure(7, descrip_trace(sid, 1.6e9, "i", n, 100.0, -500.0, 500.0,
+                                            long_id=long_station_id()), samples("i", values))
+    path = os.path.join(work, "display.sud")
+    with open(path, "wb") as f:
+        f.write(image)
+    etc = os.path.join(work, "etc")
+    os.mkdir(etc)
+    run_env = dict(env, SUDS_ETC=etc)
+    program = subprocess.Popen([os.path.join(bin_dir, "neskar"), "/D", path], env=run_env,
+                               stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE)
+    result = ref.pick(ref.burst_trace(400, n=n), 100.0)
+    p_x, coda_x = result["onset"] * 10.0 / n, result["coda"] * 10.0 / n
+
+    first = new_window(env, set())
+    check(first is not None, "first trace shows a Neskar window")
+    if first is None:
+        program.kill()
+        return
+    pixels = settled(env, first, lambda p: column_has(p, p_x, 5.0, RED))
+    check(column_has(pixels, p_x, 5.0, RED), "red P line at the onset")
+    check(column_has(pixels, coda_x, 5.0, BLUE), "blue coda line at the coda end")
+    xdotool(env, "windowfocus", "--sync", first)
+    xdotool(env, "key", "--window", first, "Escape")
+
+    second = new_window(env, {first})
+    check(second is not None, "ESC goes on to the second trace")
+    if second is not None:
+        pixels = settled(env, second, lambda p: column_has(p, 0.05, 6.0, (0, 0, 0)))
+        check(column_has(pixels, 0.05, 6.0, (0, 0, 0)), "second window shows its waveform")
+        check(not column_has(pixels, p_x, 5.0, RED) and not column_has(pixels, coda_x, 5.0, BLUE),
+              "no P or coda line without a pick")
+        subprocess.run([os.path.join(bin_dir, "x_close_window"), second], env=env,
+                       timeout=TIMEOUT)
+    try:
+        out, err = program.communicate(timeout=TIMEOUT)
+    except subprocess.TimeoutExpired:
+        program.kill()
+        out, err = program.communicate()
+    check(program.returncode == 0, "closing the last window ends the run: %r" % err)
+    check(b"Picking...\nSaving phase data...\n" in out, "no result lines with /D: %r" % out)
+    check(len(open(path, "rb").read()) == len(image) + 2 * 92, "P and coda saved after display")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--bin", required=True)
+    bin_dir = parser.parse_args().bin
+    server, display = start_xvfb()
+    try:
+        env = dict(os.environ, DISPLAY=display)
+        with tempfile.TemporaryDirectory() as work:
+            test_display(bin_dir, env, work)
+    finally:
+        server.kill()
+        server.wait()
+    print("%d failures" % len(FAILURES))
+    return 1 if FAILURES else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
