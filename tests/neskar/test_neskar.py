@@ -67,12 +67,12 @@ def time_text(t):
 
 
 def trace_structures(name, values, component='Z', long_id=None, letter='i', rate=RATE,
-                     count=None, network='XX'):
+                     count=None, network='XX', begin=BEGIN):
     sid = station_id(network, name, component)
     lid = long_id if long_id is not None else long_station_id()
     data = samples(letter, values)
     return (structure(5, station_comp(sid, 45.0, 7.0, 100.0, lid)) +
-            structure(7, descrip_trace(sid, BEGIN, letter, len(values) if count is None else count,
+            structure(7, descrip_trace(sid, begin, letter, len(values) if count is None else count,
                                        rate, -500.0, 500.0, long_id=lid), data))
 
 
@@ -275,6 +275,7 @@ def test_bad_traces_skipped(tmp):
         trace_structures('ZERO', good, rate=0.0),
         trace_structures('NAN', good, rate=float('nan')),
         trace_structures('FLT', [float(v) for v in good], letter='f'),
+        trace_structures('INF', good, begin=float('inf')),
         trace_structures('LONG', good, count=5000),
         trace_structures('GOOD', good),
         trace_structures('TEXT', good, long_id=b'A' * 32),
@@ -291,6 +292,7 @@ def test_bad_traces_skipped(tmp):
                     '\nWARNING: ZERO: bad sample rate, trace skipped\n',
                     '\nWARNING: NAN: bad sample rate, trace skipped\n',
                     '\nWARNING: FLT: unknown data type 0x66, trace skipped\n',
+                    '\nWARNING: INF: bad begin time, trace skipped\n',
                     '\nWARNING: LONG: 5000 samples do not fit the data block, using 3000\n'):
         check(warning in out, 'warning %r' % warning, out)
     after = read(path)
@@ -302,6 +304,27 @@ def test_bad_traces_skipped(tmp):
     check('\nAAAAAAA:AAAAAAAAAAAAAAA:AAAAAAA %s 0\n' % time_text(BEGIN + 10.0) in out,
           'unterminated station texts are bounded', out)
     check(after[:len(original)] == original, 'skipped traces leave the file alone')
+
+
+def test_sample_letters(tmp):
+    """Every sample layout gives the pick of the same burst; 'u' words above
+    32767 are positive, so a signed reading would spoil the burst."""
+    values = ref.burst_trace(400)
+    result, bodies = expected_features('LTRS', values, long_station_id(), 0)
+    layouts = [('i', values), ('u', [v + 32767 for v in values]), ('s', [v + 2048 for v in values]),
+               ('q', values), ('l', values), ('2', values)]
+    path = os.path.join(tmp, 'letters.sud')
+    etc = os.path.join(tmp, 'etc')
+    os.mkdir(etc)
+    for letter, stored in layouts:
+        image = trace_structures('LTRS', stored, letter=letter)
+        write(path, image)
+        code, out, err = run(path, etc=etc)
+        got = [bytearray(b) for _, _, b, _ in features(walk(read(path)), len(image))]
+        for body in got:
+            struct.pack_into('<i', body, 40, 0)
+        check(code == 0 and [bytes(b) for b in got] == bodies, 'samples of letter %s' % letter,
+              out)
 
 
 def test_odd_feature_length(tmp):
@@ -495,6 +518,15 @@ def test_display_plot_mode_3(tmp):
                  s[2][0] < 10 and abs(s[3][0] - s[2][0] - 10 / 3000.0) < 1e-5]
         steps = result['onset'] + 40 if result else 2999
         check(len(ratio) >= steps - 1, '%s: ratio curve drawn step by step' % name, len(ratio))
+
+    # /P7 and /P-1 give plot mode 1 (a window; none can open here, so nothing
+    # is saved); /P0 leaves the choice to the plotting library's question.
+    for switch in ('/P7', '/P-1'):
+        code, out, err = run('/D', switch, path, etc=etc)
+        check(code == 0 and len(os.listdir(plots)) == 3, '%s draws on screen only' % switch,
+              out + err)
+    code, out, err = run('/D', '/P0', path, etc=etc)
+    check(code == 0 and 'Choose a plotting mode:' in out, '/P0 asks for the plot mode', out)
 
 
 def main():

@@ -36,7 +36,8 @@ int32_t sample_width(char data_type)
 }
 
 // Tests what the file says of a trace before anything is allocated or read:
-// a known data type, a positive finite rate, at least 2 samples, and a count
+// a known data type, a positive finite rate, a finite begin time, at least 2
+// samples, and a count
 // that its data block holds (a larger count is lowered with a warning).
 // Returns true when the trace can be picked.
 bool trace_is_usable(PickTrace *trace)
@@ -51,6 +52,10 @@ bool trace_is_usable(PickTrace *trace)
     }
     if (!std::isfinite(trace->rate) || !(trace->rate > 0.0f)) {
         console_printf("\nWARNING: %s: bad sample rate, trace skipped\n", name);
+        return false;
+    }
+    if (!std::isfinite(trace->begin_time)) {
+        console_printf("\nWARNING: %s: bad begin time, trace skipped\n", name);
         return false;
     }
     int32_t fitting = trace->data_length / width;
