@@ -1,0 +1,149 @@
+// The event list: order of insertion, purge by age from the newest event,
+// walking with first_event and next_event, and the database round trip with
+// the exact header line; plus the circles and the latest-event box.
+#include "event_list.h"
+#include "event_symbols.h"
+#include "fake_vexil.h"
+#include "map_layers.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+class EventListTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        set_default_map_settings();
+        map_settings.origin_lat = 0;
+        map_settings.origin_lon = 0;
+        map_settings.extent = 20;
+        setup_map_geometry();
+        path = "/tmp/talmir_events_" + std::to_string(getpid()) + ".evn";
+        remove(path.c_str());
+        snprintf(map_settings.event_database, MAP_PATH_SIZE, "%s", path.c_str());
+        ASSERT_TRUE(create_event_list());
+        fake_vexil_calls.clear();
+    }
+    void TearDown() override
+    {
+        set_event_database_loaded(false);
+        free_event_list();
+        remove(path.c_str());
+    }
+    static void add(double time, float magnitude = 1.0f, double lat = 0.0, double lon = 0.0)
+    {
+        EventRecord record = {nullptr, time, lat, lon, 5.0f, magnitude};
+        ASSERT_TRUE(insert_event(&record));
+    }
+    static std::vector<std::pair<double, float>> contents()
+    {
+        std::vector<std::pair<double, float>> out;
+        EventRecord record;
+        for (bool more = first_event(&record); more; more = next_event(&record))
+            out.push_back({record.origin_time, record.magnitude});
+        return out;
+    }
+    std::string path;
+};
+
+TEST_F(EventListTest, NewestFirstEqualTimesInArrivalOrder)
+{
+    EventRecord record;
+    EXPECT_FALSE(first_event(&record));
+    add(10 * 3600, 1);
+    add(12 * 3600, 2);
+    add(11 * 3600, 3);
+    add(11 * 3600, 4);
+    std::vector<std::pair<double, float>> expected = {
+        {12 * 3600, 2}, {11 * 3600, 3}, {11 * 3600, 4}, {10 * 3600, 1}};
+    EXPECT_EQ(contents(), expected);
+    ASSERT_TRUE(first_event(&record));
+    while (next_event(&record)) {
+    }
+    EventRecord last = record;
+    EXPECT_FALSE(next_event(&record));
+    EXPECT_EQ(record.origin_time, last.origin_time);
+}
+
+TEST_F(EventListTest, PurgeByAgeFromTheNewestEvent)
+{
+    const double day = 86400;
+    EXPECT_FALSE(purge_old_events());
+    add(0);
+    add(2 * day + 23 * 3600);
+    add(3 * day);
+    EXPECT_FALSE(purge_old_events());   // exactly 72 hours: stays
+    EXPECT_EQ(contents().size(), 3u);
+    add(3 * day + 1);
+    EXPECT_TRUE(purge_old_events());
+    EXPECT_EQ(contents().size(), 3u);
+    EXPECT_EQ(contents().back().first, 2 * day + 23 * 3600);
+}
+
+TEST_F(EventListTest, DatabaseRoundTrip)
+{
+    save_event_database();
+    std::ifstream empty(path);
+    std::string line;
+    std::getline(empty, line);
+    EXPECT_EQ(line, "10 = Date Format (10 = DOY, 4 = Month/Day)");
+    EXPECT_FALSE(std::getline(empty, line));
+
+    add(1718461812.5, 3.5, -33.9, 18.4);   // 2024-06-15 14:30:12.5
+    map_settings.date_format = 4;
+    save_event_database();
+    std::ifstream saved(path);
+    std::getline(saved, line);
+    EXPECT_EQ(line, "4 = Date Format (10 = DOY, 4 = Month/Day)");
+    std::getline(saved, line);
+    EXPECT_EQ(line, "06/15/24 14:30:12.500 -33.9000  +18.4000   5.00  3.50");
+
+    free_event_list();
+    ASSERT_TRUE(create_event_list());
+    auto loaded = contents();
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_NEAR(loaded[0].first, 1718461812.5, 1e-3);
+}
+
+TEST_F(EventListTest, NotSavedBeforeALoad)
+{
+    set_event_database_loaded(false);
+    save_event_database();
+    EXPECT_NE(access(path.c_str(), F_OK), 0);
+}
+
+TEST_F(EventListTest, CirclesAndLatestBox)
+{
+    draw_latest_event();
+    ASSERT_FALSE(fake_vexil_calls.empty());
+    EXPECT_EQ(fake_vexil_calls.back().text, "NO EVENTS");
+    plot_events();
+    fake_vexil_calls.clear();
+
+    add(100, 5.0f, -33.9, 18.4);   // far side of a map centred at 60 N 160 W
+    add(50, 1.0f, 0, 0);
+    map_settings.origin_lat = 60;
+    map_settings.origin_lon = -160;
+    setup_map_geometry();
+    plot_events();
+    for (const auto &call : fake_vexil_calls)
+        EXPECT_TRUE(call.what == "color" || call.what == "line") << call.what;
+    draw_latest_event();
+    std::vector<std::string> texts;
+    for (const auto &call : fake_vexil_calls)
+        if (call.what == "text")
+            texts.push_back(call.text);
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[0], "70*001+00:01:40");
+    EXPECT_EQ(texts[1], "-33.9000  +18.4000");
+    EXPECT_EQ(texts[2], "MAG=5.00 DEP=5.00");
+}
+
+}  // namespace
