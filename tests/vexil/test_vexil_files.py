@@ -154,6 +154,7 @@ def test_queue_names(bin_dir, work):
         ({"plot0003.vxg": 10, "PLOT0010.VXG": 10, "plotter.vxg": 10, ".plot0050.vxg": 10,
           "plot0070.txt": 10}, [], "plot0011.vxg"),
         ({}, [], "plot0000.vxg"),
+        ({"plotter.vxg": 10}, [], "plot0001.vxg"),
         ({"plot9999.vxg": 10}, [], "plot10000.vxg"),
         ({"plot10000.vxg": 10, "plot0002.vxg": 10}, [], "plot10001.vxg"),
         ({"plot0004.vxg": 10}, ["plot0005.vxg"], "plot0006.vxg"),

@@ -28,12 +28,11 @@ constexpr int32_t LARGEST_QUEUE_NUMBER = 999999999;
 constexpr int MAXIMUM_NAME_STEPS = 1000;
 
 // Reads the decimal digits after "plot" in a queue file name. Returns the
-// number, or -1 when no digit follows.
+// number, or 0 when no digit follows: such a name counts as the number
+// before it, which never raises the largest, and as 0 when it is the first.
 static int32_t queue_number_of(const char *name)
 {
     const char *digit = name + QUEUE_PREFIX_LENGTH;
-    if (*digit < '0' || *digit > '9')
-        return -1;
     int64_t number = 0;
     for (; *digit >= '0' && *digit <= '9'; digit++) {
         number = number * 10 + (*digit - '0');
