@@ -1,0 +1,127 @@
+#!/usr/bin/python3
+"""TALMIR unattended under Xvfb: printouts dropped by rename are taken within
+two seconds, H writes a hardcopy and the map comes back, P purges, ESC and
+SIGTERM end the run with exit code 0 and the database saved. Keys arrive on
+standard input as a pipe, as the console layer reads them.
+"""
+import argparse
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import talmir_batch_test as batch  # noqa: E402
+
+FAILURES = []
+
+
+def check(condition, message):
+    if not condition:
+        FAILURES.append(message)
+        print("FAIL:", message)
+
+
+def wait_for(condition, seconds):
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        if condition():
+            return True
+        time.sleep(0.05)
+    return condition()
+
+
+def start(run):
+    env = dict(os.environ)
+    env.pop("SUDS_ETC", None)
+    out = open(os.path.join(run.dir, "out.txt"), "w")
+    process = subprocess.Popen([run.talmir], cwd=run.dir, env=env, stdin=subprocess.PIPE,
+                               stdout=out, stderr=subprocess.STDOUT)
+    time.sleep(1.5)
+    return process
+
+
+def drop_by_rename(run, name, text):
+    staging = os.path.join(run.dir, name + ".part")
+    with open(staging, "w") as f:
+        f.write(text)
+    os.rename(staging, os.path.join(run.events, name))
+
+
+def send(process, key):
+    process.stdin.write(key)
+    process.stdin.flush()
+
+
+def test_keys_and_intake(bindir):
+    run = batch.Run(bindir, {"OLDEST_EVENT": "1", "PURGE_INTERVAL": "0"})
+    with open(os.path.join(run.dir, "talmir.evn"), "w") as f:
+        f.write("10 = Date Format (10 = DOY, 4 = Month/Day)\n")
+        f.write(batch.evn_line(10, 2020, 1, 1, 0, 0, 0.0, 45.0, -120.0, 5.0, 2.0) + "\n")
+    process = start(run)
+    check(process.poll() is None, "display: ended at start")
+    drop_by_rename(run, "new.prt", batch.prt_printout(
+        [(2024, 6, 15, 14, 30, 12.5, 45, 30.0, 120, 15.0, 10.0, 3.0)], west=True))
+    began = time.monotonic()
+    taken = wait_for(lambda: os.listdir(run.events) == [], 2.0)
+    check(taken, "display: printout not taken within two seconds (%.1f s)" % (time.monotonic() - began))
+
+    send(process, b"h")
+    check(wait_for(lambda: os.path.exists(run.kept), 10.0), "display: no hardcopy after H")
+    time.sleep(0.5)
+    check(process.poll() is None, "display: ended after H")
+
+    send(process, b"p")   # the 2020 event is years older than the newest
+    time.sleep(0.5)
+    send(process, b"\x1b")
+    try:
+        code = process.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        code = None
+    check(code == 0, "display: ESC exit code %s" % code)
+    lines = run.database()
+    check(lines is not None and len(lines) == 2 and lines[1].startswith("24*167+14:30:12.500"),
+          "display: database after ESC %s" % lines)
+    run.done()
+
+
+def test_sigterm_saves(bindir):
+    run = batch.Run(bindir, {})
+    process = start(run)
+    drop_by_rename(run, "a.prt", batch.prt_printout(
+        [(2024, 6, 15, 14, 30, 12.5, 45, 30.0, 120, 15.0, 10.0, 3.0)]))
+    wait_for(lambda: os.listdir(run.events) == [], 2.0)
+    process.send_signal(signal.SIGTERM)
+    try:
+        code = process.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        code = None
+    check(code == 0, "SIGTERM: exit code %s" % code)
+    lines = run.database()
+    check(lines is not None and len(lines) == 2, "SIGTERM: database %s" % lines)
+    run.done()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--bin", required=True)
+    args = parser.parse_args()
+    if "DISPLAY" not in os.environ:
+        if shutil.which("xvfb-run") is None:
+            print("xvfb-run not found")
+            sys.exit(1)
+        os.execvp("xvfb-run", ["xvfb-run", "-a", sys.executable] + sys.argv)
+    test_keys_and_intake(args.bin)
+    test_sigterm_saves(args.bin)
+    if FAILURES:
+        print("%d failures" % len(FAILURES))
+        sys.exit(1)
+    print("all passed")
+
+
+if __name__ == "__main__":
+    main()
