@@ -267,6 +267,30 @@ def test_rewrite_and_second_run(tmp):
     check(second == bytes(restored), 'second run rewrites only its own picks')
 
 
+def test_shared_key_feature_left_alone(tmp):
+    """ABCDE and ABCDF share a record; a P Feature of ABCDF indexed last is
+    not taken for ABCDE's: ABCDE's pick is appended, and then rewritten by a
+    second run."""
+    values = ref.burst_trace(400)
+    other = structure(10, feature(station_id('XX', 'ABCDF', 'Z'), 50, 'i', 'c', BEGIN + 1.0, 123,
+                                  long_station_id('XX', 'ABCDF', 'Z')))
+    image = trace_structures('ABCDE', values) + other
+    path = os.path.join(tmp, 'shared.sud')
+    write(path, image)
+    etc = os.path.join(tmp, 'etc')
+    os.mkdir(etc)
+    code, out, err = run(path, etc=etc)
+    first = read(path)
+    appended = features(walk(first), len(image))
+    check(code == 0 and first[:len(image)] == image, 'ABCDF Feature byte for byte', out)
+    check([struct.unpack_from('<h', b, 12)[0] for _, _, b, _ in appended] == [50, 2] and
+          appended[0][2][4:9] == b'ABCD\0', 'ABCDE pick appended with the cut name')
+    code, out, err = run(path, etc=etc)
+    second = read(path)
+    check(code == 0 and len(second) == len(first) and second[:len(image)] == image,
+          'second run rewrites the appended pick', out)
+
+
 def test_bad_traces_skipped(tmp):
     good = ref.burst_trace(400)
     pieces = [
