@@ -83,10 +83,10 @@ float *allocate_samples(PickTrace *trace)
         float *samples = static_cast<float *>(malloc(static_cast<size_t>(n) * sizeof(float)));
         if (samples != nullptr) {
             if (n < wanted) {
-                char name[STATION_ID_TEXT_SIZE];
-                console_printf("\nWARNING: %s waveform truncated from %ld to %ld samples\n",
-                               pick_trace_name(trace, name), static_cast<long>(wanted),
-                               static_cast<long>(n));
+                // The key's station name, cut to four characters when indexed.
+                console_printf("\nWARNING: %.4s waveform truncated from %ld to %ld samples\n",
+                               reinterpret_cast<const char *>(trace->key + SUDS_STATID_STATION),
+                               static_cast<long>(wanted), static_cast<long>(n));
                 trace->samples = n;
             }
             return samples;

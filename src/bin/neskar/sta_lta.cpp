@@ -3,7 +3,6 @@
 // the signal-to-noise weight of a pick and the search for the coda end.
 // Every step is float32 arithmetic, as the picks stored in files rely on.
 #include <cmath>
-#include <cstring>
 
 #include "neskar.h"
 
