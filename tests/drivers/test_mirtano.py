@@ -48,6 +48,14 @@ _, text, path = convert('rotated', line, '/R')
 t.check('PU1016.0,9144.0;PD1016.0,8128.0;' in text, '/R rotation')
 t.check(hp2xx_renders(path), 'hp2xx renders the rotated line')
 
+# Non-finite points never print as nan or inf.
+body = vxg.opening() + vxg.move(1, 1) + vxg.draw(float('nan'), 2) + vxg.draw(float('inf'), 3) + \
+    vxg.END
+_, text, path = convert('nonfinite', body)
+t.check('nan' not in text.lower() and 'inf' not in text.lower(), 'no nan or inf: %r' % text[-60:])
+t.check('PD-32768.0,2032.0;PD32767.0,3048.0;' in text, 'non-finite points far off the page')
+t.check(hp2xx_renders(path), 'hp2xx renders non-finite points')
+
 # HPGL/2: PCL wrapping, rotation on, colours silent.
 result, text, _ = convert('hpgl2', vxg.opening(col=5) + vxg.move(1, 1) + vxg.draw(2, 1) + vxg.END,
                           '/2')

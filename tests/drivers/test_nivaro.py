@@ -110,6 +110,21 @@ _, text, path = convert('bare', vxg.draw(3, 2) + vxg.draw(6, 6) + vxg.END)
 t.check('setlinewidth\n0.000 0.000 m 3.000 2.000 l' in text, 'separator and moveto in a bare file')
 check_box(path, [(0, 0), (6, 6)], 'bare file')
 
+# Two line-type records in a row: each writes its own separator line, so
+# the second dash array follows an empty line.
+_, text, path = convert('two_types', vxg.opening() + vxg.line_type(1) + vxg.END)
+t.check('0.002 setlinewidth\n[] 0 d n\n\n[0.173 ' in text, 'separator of each line type')
+
+# Non-finite points and windows never print as nan or inf, and the page
+# still renders.
+body = (vxg.opening() + vxg.move(1, 1) + vxg.draw(float('nan'), 2) + vxg.draw(float('inf'), 3)
+        + vxg.window(0, 0, float('inf'), 8) + vxg.line_type(2) + vxg.draw(-float('inf'), 1)
+        + vxg.END)
+_, text, path = convert('nonfinite', body)
+t.check('nan' not in text and 'inf' not in text, 'no nan or inf in the output')
+code, _, gs_text = t.gs_bbox(path)
+t.check(code == 0 and 'Error' not in gs_text, 'non-finite points render (%s)' % gs_text[-200:])
+
 # Control characters of the input path become '?' in the title comment.
 odd = os.path.join(WORK, 'odd\nname\x01.vxg')
 vxg.write(odd, vxg.opening() + vxg.END)

@@ -45,8 +45,11 @@ void hpgl_select_pen(int colour)
 void hpgl_plot_vector(float x, float y, int16_t tag)
 {
     bool draw = resolve_pen_point(tag, &x, &y);
-    float plotter_x = (x - plot_window.xmin) * plot_window.x_scale;
-    float plotter_y = (y - plot_window.ymin) * plot_window.y_scale;
+    // Non-finite values never reach the output as "nan" or "inf".
+    float plotter_x = static_cast<float>(
+        finite_device_value((x - plot_window.xmin) * plot_window.x_scale));
+    float plotter_y = static_cast<float>(
+        finite_device_value((y - plot_window.ymin) * plot_window.y_scale));
     if (vectors_since_pen > VECTORS_BETWEEN_PEN_SELECTS) {
         driver_printf("SP%d;", current_pen);
         vectors_since_pen = 0;

@@ -18,6 +18,10 @@ static constexpr int VECTORS_PER_LINE = 5;
 static int segment_count;      // operators in the open path; 0: no open path
 static long vector_count;      // vectors written, path restarts included
 static float last_x, last_y;   // page inches of the last vector written
+static bool width_line_open;   // the setlinewidth line still lacks its line break
+
+// A dash unit beyond every page, for a window too wide to give a finite one.
+static constexpr float UNBOUNDED_DASH_UNIT = 32767.0f;
 
 // The local date and time as 24 characters: "Sun Dec 03 17:02:08 2026".
 static std::string creation_date(void)
@@ -52,26 +56,45 @@ static std::string title_text(const std::string &path)
 
 static void write_prolog(void)
 {
-    // The separator after setlinewidth is written here, so a metafile that
-    // does not begin with a line-type record still gives a valid program.
     driver_printf(
         "%%!PS-Adobe-2.0\n%%%%Creator: Nivaro - Win32 Version %s\n%%%%Title: %s\n"
         "%%%%CreationDate: %s\n%%%%Pages: 1\n%%%%BoundingBox: 0 0 612 792\n"
         "%%%%EndComments\n\n/m /moveto load def\n/l /lineto load def\n"
         "/n /newpath load def\n/s /stroke load def\n/d /setdash load def\n"
         "%%%%EndProlog\n\n%%%%Page: one 1\ngsave\n16 756 translate\n-90 rotate\n"
-        "72 72 scale\n%.3lf setlinewidth\n",
+        "72 72 scale\n%.3lf setlinewidth",
         driver_program->version, title_text(driver_options.input_path).c_str(),
         creation_date().c_str(), driver_options.line_width);
+    width_line_open = true;
+}
+
+// Ends the setlinewidth line when a record other than a line type comes
+// first, so that line never runs into the next operator.
+static void close_width_line(void)
+{
+    if (width_line_open)
+        driver_printf("\n");
+    width_line_open = false;
+}
+
+// A page coordinate fit for the output text: never "nan" or "inf".
+static float page_value(float value)
+{
+    return static_cast<float>(finite_device_value(value));
 }
 
 void ps_set_line_type(int line_type)
 {
     float unit = std::fabs(plot_window.xmax - plot_window.xmin) * 0.0013333333f;
+    if (!std::isfinite(unit))
+        unit = UNBOUNDED_DASH_UNIT;
     if (segment_count != 0) {
         driver_printf("s\n");
         segment_count = 0;
+    } else {
+        driver_printf("\n");
     }
+    width_line_open = false;
     if (line_type == 0) {
         driver_printf("[] 0 d n\n");
         return;
@@ -99,6 +122,7 @@ static void count_vector(void)
 void ps_plot_vector(float x, float y, int16_t tag)
 {
     bool draw = resolve_pen_point(tag, &x, &y);
+    close_width_line();
     if (segment_count >= MAX_PATH_OPERATORS) {
         driver_printf("s n %.3f %.3f m ", static_cast<double>(last_x),
                       static_cast<double>(last_y));
@@ -110,8 +134,8 @@ void ps_plot_vector(float x, float y, int16_t tag)
         driver_printf("%.3f %.3f m ", static_cast<double>(last_x), static_cast<double>(last_y));
         segment_count = 1;
     }
-    last_x = (x - plot_window.xmin) * plot_window.x_scale;
-    last_y = (y - plot_window.ymin) * plot_window.y_scale;
+    last_x = page_value((x - plot_window.xmin) * plot_window.x_scale);
+    last_y = page_value((y - plot_window.ymin) * plot_window.y_scale);
     driver_printf("%.3f %.3f %c ", static_cast<double>(last_x), static_cast<double>(last_y),
                   draw ? 'l' : 'm');
     segment_count++;
@@ -136,6 +160,7 @@ int ps_convert(void)
     for (;;) {
         switch (driver_read_record(&record)) {
         case VXG_RECORD_END:
+            close_width_line();
             driver_printf("%s", "s\ngrestore\nshowpage\n");
             driver_flush();
             if (driver_options.talk_level >= 1)

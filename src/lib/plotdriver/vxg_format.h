@@ -2,6 +2,7 @@
 // the little-endian loaders for its 16-bit integers and 32-bit floats. The
 // drivers never cast a byte buffer to a record; they load fields by offset.
 #pragma once
+#include <cfloat>
 #include <cstdint>
 #include <cstring>
 
@@ -46,4 +47,18 @@ inline int16_t clamp_to_int16(double value)
     if (value >= 32767.0)
         return INT16_MAX;
     return static_cast<int16_t>(value);
+}
+
+// A device coordinate fit for output text: finite values pass unchanged,
+// infinities become +-32767 and NaN -32768 (as clamp_to_int16 takes them),
+// so "nan" or "inf" never reaches a device.
+inline double finite_device_value(double value)
+{
+    if (value != value)
+        return -32768.0;
+    if (value > DBL_MAX)
+        return 32767.0;
+    if (value < -DBL_MAX)
+        return -32767.0;
+    return value;
 }
