@@ -213,8 +213,13 @@ def test_unknown_types(tmp):
 def test_value_forms(tmp):
     """Edge values of fields and data items, both ways."""
     trace_u = descrip_trace(station_id('BK', 'CMB', 'Z'), 0.0, 'u', 2, 1.0, 0.0, 0.0)
+    # Infinity and NaN keep their item's width, so the value after them comes back.
+    trace_f = descrip_trace(station_id('BK', 'CMB', 'Z'), 0.0, 'f', 3, 1.0, 0.0, 0.0)
+    trace_d = descrip_trace(station_id('BK', 'CMB', 'Z'), 0.0, 'd', 3, 1.0, 0.0, 0.0)
     body16 = bytes(range(0x78, 0x88))
     image = (structure(7, trace_u, samples('u', [65535, 0])) + structure(17, moment(0x80)) +
+             structure(7, trace_f, samples('f', [float('nan'), float('inf'), 2.5])) +
+             structure(7, trace_d, samples('d', [float('-inf'), 2.5, float('nan')])) +
              struct.pack('<cchii', b'S', b'6', 29, 12, 17) + struct.pack('<hhHhh', 1, 2, 0xFFFF, 0, 0) +
              b'__' + body16 + b'\x80')
     sud = os.path.join(tmp, 'values.sud')
@@ -224,6 +229,9 @@ def test_value_forms(tmp):
     check('65535     0 \n\n' in text, "'u' items", text)
     check('\nffffff80                       ; datatypes\n' in text, 'code 4 as ffffff80')
     check('\n65535                          ; device flags\n' in text, 'code 15 unsigned')
+    check('\n           +nan            +inf +2.5000000e+000 \n\n' in text, "'f' non-finite items")
+    check('\n                    -inf +2.5000000000000000e+000 ' + ' ' * 20 + '+nan \n\n' in text,
+          "'d' non-finite items")
     check('78 79 7A 7B 7C 7D 7E 7F 80 81 82 83 84 85 86 87 \n80 \n' in text, '17 hex bytes')
     txt = os.path.join(tmp, 'values.txt')
     write(txt, result.stdout.split(b'\n\n', 1)[1])

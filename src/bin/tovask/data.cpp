@@ -1,6 +1,7 @@
 // The data block of one structure: channel-set entries as field lines,
 // samples in fixed columns by data type letter, comment text as ';' lines,
 // other blocks as hexadecimal bytes, or the note that data was skipped.
+#include <cmath>
 #include <cstdlib>
 
 #include "numfmt.h"
@@ -11,6 +12,10 @@ namespace {
 // Letters of blocks that are not samples: comment text and raw bytes.
 constexpr char LETTER_COMMENT = 'C';
 constexpr char LETTER_BYTES = 'H';
+
+// Characters of one 'f' item ("+1.5000000e+000 ") and one 'd' item.
+constexpr int FLOAT_ITEM_WIDTH = 16;
+constexpr int DOUBLE_ITEM_WIDTH = 25;
 
 // Byte that, like a line feed, starts a new comment line.
 constexpr uint8_t COMMENT_LINE_BREAK = 16;
@@ -90,10 +95,22 @@ int16_t write_channel_entries(const SudsStructBuffer *image)
     return 1;
 }
 
+// Writes a floating-point item with a three-digit exponent. Infinity and
+// NaN have no exponent: they are right-aligned in the item's width (its
+// blank included), so the items after them keep their columns for BRELIN.
+void write_real_item(const char *format, double value, int item_width)
+{
+    char text[64];
+    if (std::isfinite(value))
+        platform_format_exp3(text, sizeof text, format, value);
+    else
+        snprintf(text, sizeof text, "%+*.0f ", item_width - 1, value);
+    out_printf("%s", text);
+}
+
 // Writes one item (item_bytes at item) in the form of its letter.
 void write_item(char letter, const uint8_t *item, bool comment_line_start)
 {
-    char text[64];
     switch (letter) {
     case '2':
     case 'l':
@@ -108,12 +125,10 @@ void write_item(char letter, const uint8_t *item, bool comment_line_start)
         out_printf("%5u ", static_cast<unsigned>(suds_load_uint16(item)));
         break;
     case 'f':
-        platform_format_exp3(text, sizeof text, "%+9.7e ", suds_load_float(item));
-        out_printf("%s", text);
+        write_real_item("%+9.7e ", suds_load_float(item), FLOAT_ITEM_WIDTH);
         break;
     case 'd':
-        platform_format_exp3(text, sizeof text, "%+18.16le ", suds_load_double(item));
-        out_printf("%s", text);
+        write_real_item("%+18.16le ", suds_load_double(item), DOUBLE_ITEM_WIDTH);
         break;
     case LETTER_COMMENT:
         if (comment_line_start)
