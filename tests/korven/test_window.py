@@ -1,0 +1,105 @@
+"""KORVEN on screen, under a private Xvfb server: in plot modes 1 and 2 the
+plot stays in its window, titled "Korven", until ESC comes from the console;
+plot mode 2 then saves the plot to the queue, plot mode 1 does not. Skipped
+when Xvfb is not installed."""
+import os
+import select
+import shutil
+import subprocess
+import time
+import unittest
+
+import korvenrun as kr
+import sudsfix as sf
+
+TIMEOUT = 20.0
+
+
+def start_xvfb():
+    """Starts Xvfb on a free display; returns (process, display name)."""
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(['Xvfb', '-displayfd', str(write_end), '-screen', '0',
+                               '1024x768x24', '-nolisten', 'tcp'], pass_fds=(write_end,),
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    number = b''
+    deadline = time.time() + TIMEOUT
+    while not number.endswith(b'\n') and time.time() < deadline:
+        ready, _, _ = select.select([read_end], [], [], 0.5)
+        if not ready:
+            continue
+        chunk = os.read(read_end, 16)
+        if not chunk:
+            break
+        number += chunk
+    os.close(read_end)
+    if not number.strip():
+        server.kill()
+        raise RuntimeError('Xvfb did not start')
+    return server, ':' + number.decode().strip()
+
+
+@unittest.skipIf(shutil.which('Xvfb') is None, 'Xvfb is not installed')
+class TestWindow(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.server, cls.display = start_xvfb()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.terminate()
+        cls.server.wait(timeout=TIMEOUT)
+
+    def setUp(self):
+        self.scratch = kr.Scratch()
+        self.scratch.write_ini('PERIOD_VALUES=0.1,1\nDAMPING_VALUES=0.05\n')
+        self.sud = self.scratch.path('ev.sud')
+        samples = [0] * 600
+        samples[300] = 5000
+        sf.write(self.sud, sf.descrip_trace(samples, station='WIN'))
+
+    def tearDown(self):
+        self.scratch.close()
+
+    def window_names(self):
+        tree = subprocess.run(['xwininfo', '-root', '-tree'], capture_output=True,
+                              env=dict(os.environ, DISPLAY=self.display), timeout=TIMEOUT)
+        return tree.stdout.decode('latin-1')
+
+    def run_until_escape(self, mode):
+        env = dict(os.environ, SUDS_ETC=self.scratch.etc, DISPLAY=self.display)
+        program = subprocess.Popen([os.path.join(kr.BIN, 'korven'), self.sud, 'WIN:Z', mode],
+                                   stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE, cwd=self.scratch.root, env=env)
+        try:
+            seen = b''
+            deadline = time.time() + TIMEOUT
+            while b'100%' not in seen and time.time() < deadline:
+                ready, _, _ = select.select([program.stdout], [], [], 0.2)
+                if ready:
+                    seen += os.read(program.stdout.fileno(), 4096)
+            time.sleep(0.5)
+            self.assertIsNone(program.poll(), 'ended without waiting for ESC')
+            if shutil.which('xwininfo'):
+                self.assertIn('"Korven"', self.window_names())
+            self.assertEqual(self.scratch.queued(), [])
+            out, err = program.communicate(b'\x1b', timeout=TIMEOUT)
+        finally:
+            if program.poll() is None:
+                program.kill()
+                program.wait()
+        self.assertEqual(program.returncode, 0, err)
+        return (seen + out).decode('latin-1')
+
+    def test_plot_mode_1_waits_and_saves_nothing(self):
+        self.run_until_escape('/P1')
+        self.assertEqual(self.scratch.queued(), [])
+
+    def test_plot_mode_2_waits_then_saves(self):
+        out = self.run_until_escape('/P2')
+        self.assertEqual(self.scratch.queued(), ['plot0000.vxg'])
+        self.assertIn('Plot saved as', out)
+
+
+if __name__ == '__main__':
+    kr.main()
