@@ -291,6 +291,21 @@ def test_shared_key_feature_left_alone(tmp):
           'second run rewrites the appended pick', out)
 
 
+def test_order_of_begin_times(tmp):
+    values = ref.burst_trace(400)
+    image = (trace_structures('LATE', values, begin=BEGIN + 60.0) +
+             trace_structures('SOON', values, begin=BEGIN))
+    path = os.path.join(tmp, 'order.sud')
+    write(path, image)
+    etc = os.path.join(tmp, 'etc')
+    os.mkdir(etc)
+    code, out, err = run(path, etc=etc)
+    lines = [line.split()[0] for line in out.split('Picking...\n')[-1].splitlines()[:2]]
+    names = [b[4:8] for _, _, b, _ in features(walk(read(path)), len(image))]
+    check(code == 0 and lines == ['SOON', 'LATE'] and names == [b'SOON'] * 2 + [b'LATE'] * 2,
+          'traces picked and saved in order of begin time', (lines, names))
+
+
 def test_bad_traces_skipped(tmp):
     good = ref.burst_trace(400)
     pieces = [
@@ -524,8 +539,9 @@ def test_display_plot_mode_3(tmp):
         check(records[-1] == (-32767, ()), '%s: plot ends' % name)
         drawn = segments(records)
         trigger = [s for s in drawn if s[0] == 8 and s[1] == 7]
-        check(len(trigger) == 2 and near(trigger[0][2] + trigger[0][3], (0, 1.4166666, 10, 1.4166666))
-              and near(trigger[1][2] + trigger[1][3], (0, 0.5416666, 10, 0.5416666)),
+        check(len(trigger) == 2 and
+              near(trigger[0][2] + trigger[0][3], (0, 1.4166666, 10, 1.4166666)) and
+              near(trigger[1][2] + trigger[1][3], (0, 0.5416666, 10, 0.5416666)),
               '%s: threshold lines' % name, trigger)
         result = ref.pick(ref.burst_trace(amplitude, start=start), RATE)
         markers = [s for s in drawn if s[2][1] == 7.75 and s[3][1] == 4.25]

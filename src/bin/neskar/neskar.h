@@ -81,7 +81,8 @@ int16_t read_picker_ini(const char *ini_path);
 int16_t run_picker(void);
 
 // Builds the index of the open input file into *traces (a malloc'd array the
-// caller frees), sorted by begin time. Returns the count, 0 after a printed
+// caller frees), sorted by begin time (records that begin together stay in
+// the order the file first names them). Returns the count, 0 after a printed
 // failure or for a file without any gathered structure.
 int16_t index_input_file(PickTrace **traces);
 

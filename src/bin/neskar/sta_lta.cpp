@@ -40,13 +40,16 @@ int32_t window_samples(float rate)
     return w < 1 ? 1 : w;
 }
 
-// The signal/noise field of a ratio: rounded, at most 32767.
+// The signal/noise field of a ratio: trunc(ratio + 0.5), at most 32767 (and
+// at least -32768, 0 for a ratio that is not a number).
 int16_t signal_noise_field(float ratio)
 {
-    if (!(ratio >= 0.0f))
+    if (std::isnan(ratio))
         return 0;
     if (ratio >= 32767.0f)
         return 32767;
+    if (ratio <= -32768.0f)
+        return -32768;
     return static_cast<int16_t>(std::trunc(ratio + 0.5f));
 }
 
@@ -67,8 +70,8 @@ void make_pick(const float *samples, PickTrace *trace, int32_t onset)
     float ratio = 0.0f;
     float noise_level = 0.0f;
     char weight = signal_to_noise_weight(trace, samples, onset, &ratio, &noise_level);
-    set_pick(trace->p_slot, SUDS_PHASE_P, trace->begin_time + onset / static_cast<double>(trace->rate),
-             weight, signal_noise_field(ratio));
+    EpochTime p_time = trace->begin_time + onset / static_cast<double>(trace->rate);
+    set_pick(trace->p_slot, SUDS_PHASE_P, p_time, weight, signal_noise_field(ratio));
     if (weight > '0' + picker_settings.coda_weight)
         return;
     EpochTime coda_time = SUDS_UNSET_TIME;

@@ -2,6 +2,7 @@
 // Instrument, Feature and DescripTrace structures into one record per
 // station component (station names cut to four characters), sorted by the
 // begin time of the trace.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -174,7 +175,9 @@ int16_t index_input_file(PickTrace **traces)
         if (struct_buffer.type == SudsType::DescripTrace)
             memcpy(trace->trace_station_id, station_id, SUDS_STATID_SIZE);
     }
-    if (count > 0)
-        qsort(*traces, static_cast<size_t>(count), sizeof(PickTrace), compare_trace_begin);
+    // Stable, so traces that begin together keep the order of the file.
+    std::stable_sort(*traces, *traces + count, [](const PickTrace &a, const PickTrace &b) {
+        return compare_trace_begin(&a, &b) < 0;
+    });
     return count;
 }
