@@ -260,7 +260,25 @@ def test_map_records(bindir):
         colours = [values[0] for tag, values in records[:position] if tag == 32001]
         colour_before = colours[-1] if colours else None
     check(colour_before == 12, "map: newest event colour %s" % colour_before)
+    render_with_ghostscript(bindir, run)
     run.done()
+
+
+def render_with_ghostscript(bindir, run):
+    """The kept metafile through the PostScript driver, rendered by ghostscript."""
+    nivaro = os.path.join(bindir, "nivaro")
+    if not os.path.exists(nivaro) or shutil.which("gs") is None:
+        print("skipped: nivaro or ghostscript missing")
+        return
+    postscript = os.path.join(run.dir, "map.ps")
+    subprocess.run([nivaro, run.kept, "/P" + postscript], cwd=run.dir, capture_output=True,
+                   timeout=60)
+    result = subprocess.run(["gs", "-q", "-dNOPAUSE", "-dBATCH", "-sDEVICE=bbox", postscript],
+                            capture_output=True, text=True, timeout=60)
+    box = [line.split()[1:] for line in result.stderr.splitlines()
+           if line.startswith("%%BoundingBox:")]
+    check(result.returncode == 0 and box and int(box[0][2]) - int(box[0][0]) > 300,
+          "map: ghostscript bounding box %s %s" % (box, result.stderr[-300:]))
 
 
 def test_settings(bindir):
