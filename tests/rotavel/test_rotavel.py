@@ -231,6 +231,22 @@ class TracePlacement(DrumCase):
         self.assertAlmostEqual(max(op[2] for op in draws), max(covered), delta=1e-5)
         self.assertAlmostEqual(min(op[2] for op in draws), min(covered), delta=1e-5)
 
+    def test_sample_formats_and_their_offsets(self):
+        # Stored words less the format's zero offset; 'u' words are unsigned,
+        # so 65535 is +32768 (not -32768 - 32767).
+        pitch = 7.55 / 4
+        table = [('u', [65535, 32767, 0], [32768, 0, -32767], 32767.0),
+                 ('s', [4095, 2048, 0], [2047, 0, -2048], 2048.0),
+                 ('i', [-32767, 0, 32767], [-32767, 0, 32767], 32767.0),
+                 ('l', [-2 ** 31, 0, 2 ** 31 - 1], [-2 ** 31, 0, 2 ** 31 - 1], 2147483648.0)]
+        for letter, stored, signal, full_scale in table:
+            with self.subTest(letter=letter):
+                ops = self.draw(trace(stored, begin=SHEET_START + 200, rate=1.0, letter=letter),
+                                '/T4', '/L100', '/N')
+                self.assertEqual(len(ops), 3)
+                for op, value in zip(ops, signal):
+                    self.assertAlmostEqual(op[2], centre(pitch, 2) + value * pitch / full_scale, delta=NEAR)
+
     def test_piece_boundary_at_16384_samples(self):
         pitch = 7.55 / 4
         scale = pitch / 32767
