@@ -29,6 +29,9 @@ TEST(ReadFixedField, CutsConvertsAndLeavesUnconvertedAlone)
         {"  xy", 2, "%2d", 0, 99},          // no number
         {"123", 0, "%d", 0, 99},            // no width digit
         {"-5 ", 0, "%3d", 1, -5},
+        {"  nan", 0, "%5f", 0, 99},         // NaN and infinity are no numbers here
+        {" -inf", 0, "%5lf", 0, 99},
+        {"9e99 ", 0, "%5f", 0, 99},         // overflows the float
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.line) + " @" + std::to_string(c.column) + " " + c.format);

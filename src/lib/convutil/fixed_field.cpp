@@ -4,6 +4,7 @@
 #include "fixed_field.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -43,31 +44,35 @@ int read_fixed_field(const char *line, short column, const char *format, void *o
         memcpy(field, line + column, width < available ? width : available);
     }
 
-    int converted = 0;
+    // Infinity and NaN (also a float that overflows) count as no number.
+    int stored = 0;
     switch (field_type_of(format)) {
     case FIELD_INT: {
         int value;
-        converted = sscanf(field, "%d", &value);
-        if (converted == 1)
+        if (sscanf(field, "%d", &value) == 1) {
             *static_cast<int *>(out) = value;
+            stored = 1;
+        }
         break;
     }
     case FIELD_FLOAT: {
         float value;
-        converted = sscanf(field, "%f", &value);
-        if (converted == 1)
+        if (sscanf(field, "%f", &value) == 1 && std::isfinite(value)) {
             *static_cast<float *>(out) = value;
+            stored = 1;
+        }
         break;
     }
     case FIELD_DOUBLE: {
         double value;
-        converted = sscanf(field, "%lf", &value);
-        if (converted == 1)
+        if (sscanf(field, "%lf", &value) == 1 && std::isfinite(value)) {
             *static_cast<double *>(out) = value;
+            stored = 1;
+        }
         break;
     }
     case FIELD_UNKNOWN:
         break;
     }
-    return converted == 1 ? 1 : 0;
+    return stored;
 }

@@ -8,6 +8,7 @@
 // "%5lf" both give 5), and converts it with scanf rules (leading blanks
 // skipped). The format's ending picks the type of *out: "d" an int, "lf" a
 // double, "f" a float. Returns 1 when a value was stored, 0 when nothing
-// converted (a blank field, a column at or past the line's end, a format
-// without a width digit or a type it does not know); *out is then unchanged.
+// converted (a blank field, a column at or past the line's end, infinity or
+// NaN, a format without a width digit or a type it does not know); *out is
+// then unchanged.
 int read_fixed_field(const char *line, short column, const char *format, void *out);
