@@ -100,6 +100,12 @@ body = vxg.opening() + vxg.pen(-3, 5, 4) + vxg.draw(1, 1) + vxg.draw(2, 3) + vxg
 _, text, path = convert('origin', body)
 check_box(path, [(5, 4), (6, 5), (7, 7)], 'new origin')
 
+# In a reversed window a new origin stays where the point was drawn: the
+# window moves by the point as in any other window.
+body = vxg.window(10, 0, 0, 8) + vxg.pen(-3, 2, 1) + vxg.draw(0, 0) + vxg.END
+_, text, path = convert('origin_reversed', body)
+t.check('-8.000 1.000 m -8.000 1.000 l' in text, 'new origin in a reversed window: %r' % text[-80:])
+
 # A draw that opens a path starts from the last point: after a line-type
 # record, and at the very start of a file without opening records.
 body = vxg.opening() + vxg.move(1, 1) + vxg.line_type(3) + vxg.draw(4, 5) + vxg.END

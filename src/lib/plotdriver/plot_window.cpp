@@ -48,20 +48,14 @@ void finish_pen_point(int16_t tag, float x, float y)
         plot_window.base_y = y;
         return;
     }
-    if (plot_window.xmax > plot_window.xmin) {
-        plot_window.xmin -= x;
-        plot_window.xmax -= x;
-    } else {
-        plot_window.xmin += x;
-        plot_window.xmax += x;
-    }
-    if (plot_window.ymax > plot_window.ymin) {
-        plot_window.ymin -= y;
-        plot_window.ymax -= y;
-    } else {
-        plot_window.ymin += y;
-        plot_window.ymax += y;
-    }
+    // The window moves by the point in every orientation: only then does
+    // the point reached stay where it was drawn (a reversed window moved the
+    // other way would put the new origin outside it), as the plotting
+    // library moves its own window.
+    plot_window.xmin -= x;
+    plot_window.xmax -= x;
+    plot_window.ymin -= y;
+    plot_window.ymax -= y;
     plot_window.base_x = 0.0f;
     plot_window.base_y = 0.0f;
 }

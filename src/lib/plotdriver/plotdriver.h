@@ -101,5 +101,6 @@ void reset_plot_window(void);
 bool resolve_pen_point(int16_t tag, float *x, float *y);
 
 // After a pen record: a negative tag makes the point the new origin (the
-// window moves, the base becomes 0); otherwise the point becomes the base.
+// window moves by the point, reversed or not, and the base becomes 0);
+// otherwise the point becomes the base.
 void finish_pen_point(int16_t tag, float x, float y);
