@@ -1,0 +1,91 @@
+// The [TALMIR] section of talmir.ini: section and keys in any case, keys as
+// prefixes, values cut or whole, the last line without a line end ignored,
+// limits of the texts, the mask and the legend, and the check's refusals.
+#include "map_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+std::string write_ini(const std::string &text)
+{
+    std::string path = "/tmp/talmir_settings_" + std::to_string(getpid()) + ".ini";
+    FILE *fp = fopen(path.c_str(), "w");
+    fputs(text.c_str(), fp);
+    fclose(fp);
+    return path;
+}
+
+TEST(Settings, IniSection)
+{
+    std::string legend;
+    for (int i = 0; i < 25; i++)
+        legend += "LEGEND_CLASS = " + std::to_string(i) + ", 0.5\n";
+    std::string path = write_ini(
+        "[OTHER]\nEXTENT = 1\n[talmir]\n# comment\norigin_lat = 12.5\nEXTENT_HALF = 5\n"
+        "grid_type = t\nOLDEST_EVENT = -24\nPURGE_INTERVAL = 0\n"
+        "TITLE = abcdefghijklmnopqrstuvwxyz0123\nEVENT_FILE_MASK = abcdefghijklmnopqrst\n"
+        "EVENT_DIR = /Data/Events here\nLEGEND_CLASS = 9\n" + legend +
+        "DATE_FORMAT = m\nLEGEND_TYPE = d\nSTATION_SIZE = nan\n[NEXT]\nGRID_TICKS = 5\n");
+    set_default_map_settings();
+    ASSERT_TRUE(read_map_ini(path.c_str()));
+    const MapSettings &s = map_settings;
+    EXPECT_EQ(s.origin_lat, 12.5);
+    EXPECT_EQ(s.extent, 5);
+    EXPECT_EQ(s.grid_type, GRID_TICKS_ONLY);
+    EXPECT_EQ(s.oldest_event, 86400);
+    EXPECT_EQ(s.purge_interval, 0);
+    EXPECT_STREQ(s.title, "ABCDEFGHIJKLMNOPQRSTUVW");
+    EXPECT_STREQ(s.event_mask, "abcdefghijkl");
+    EXPECT_STREQ(s.event_dir, "/Data/Events");   // paths keep their case, cut at a blank
+    EXPECT_EQ(s.legend_count, 23);               // the class without a size and the 24th on: ignored
+    EXPECT_EQ(s.legend[0].threshold, 0.0f);
+    EXPECT_EQ(s.legend[22].threshold, 22.0f);
+    EXPECT_EQ(s.legend[22].size, 0.5f);
+    EXPECT_EQ(s.date_format, 4);
+    EXPECT_EQ(s.legend_type, LEGEND_BY_DEPTH);
+    EXPECT_EQ(s.pens[PEN_STATION].size, 0.15f);   // not a number: kept
+    EXPECT_EQ(s.grid_ticks, SETTING_NOT_GIVEN);   // after the section's end
+    remove(path.c_str());
+
+    path = write_ini("[TALMIR]\nEXTENT = 3\nGRID_TICKS = 7");   // no line end: ignored
+    set_default_map_settings();
+    ASSERT_TRUE(read_map_ini(path.c_str()));
+    EXPECT_EQ(map_settings.extent, 3);
+    EXPECT_EQ(map_settings.grid_ticks, SETTING_NOT_GIVEN);
+    remove(path.c_str());
+    EXPECT_FALSE(read_map_ini("/nonexistent/talmir.ini"));
+}
+
+TEST(Settings, Check)
+{
+    set_default_map_settings();
+    map_settings.origin_lat = 10;
+    map_settings.origin_lon = 20;
+    map_settings.extent = 5;
+    map_settings.grid_ticks = 30;
+    snprintf(map_settings.event_dir, MAP_PATH_SIZE, "/tmp");
+    EXPECT_TRUE(check_map_settings());
+    struct { double extent, ticks; int16_t grid; bool good; } rows[] = {
+        {5, 30, GRID_LINES, true},   {0, 30, GRID_LINES, false},  {-1, 30, GRID_NONE, false},
+        {5, 0, GRID_NONE, false},    {5, SETTING_NOT_GIVEN, GRID_NONE, true},
+        {5, SETTING_NOT_GIVEN, GRID_LINES, false}, {5, 0.5, GRID_LINES, false},
+        {90, 10, GRID_TICKS_ONLY, false}, {90, 60, GRID_TICKS_ONLY, true},
+    };
+    for (const auto &row : rows) {
+        map_settings.extent = row.extent;
+        map_settings.grid_ticks = row.ticks;
+        map_settings.grid_type = row.grid;
+        EXPECT_EQ(check_map_settings(), row.good) << row.extent << " " << row.ticks;
+    }
+    map_settings.extent = 5;
+    map_settings.grid_ticks = 30;
+    map_settings.event_dir[0] = '\0';
+    EXPECT_FALSE(check_map_settings());
+}
+
+}  // namespace
