@@ -14,13 +14,6 @@
 
 namespace {
 
-// A timing quality as the line shows it: copied unchanged, '_' too; a byte
-// that is no printable character would break the text line and shows blank.
-char quality_character(uint8_t code)
-{
-    return isprint(code) ? static_cast<char>(code) : ' ';
-}
-
 constexpr int PHASE_LINE_LENGTH = 79;
 constexpr int CODA_LINE_LENGTH = 75;
 
@@ -43,6 +36,13 @@ enum : int {
 
 constexpr int SECONDS_WIDTH = 5;
 constexpr int DATE_WIDTH = 10;
+
+// A timing quality as the line shows it: copied unchanged, '_' too; a byte
+// that is no printable character would break the text line and shows blank.
+char quality_character(uint8_t code)
+{
+    return isprint(code) ? static_cast<char>(code) : ' ';
+}
 
 // An onset or first motion as the line shows it: upper case, blank when
 // not set ('_').
