@@ -117,6 +117,23 @@ TEST(SeedRecord, BtimeAndHeaderFields)
     EXPECT_DOUBLE_EQ(btime_to_epoch(header.start_time), 1055687412.5);
 }
 
+TEST(SeedRecord, BtimeDayOfYearUsesTheGregorianLeapRule)
+{
+    struct Case {
+        uint16_t year, day_of_year;
+        double epoch;  // midnight of the expected date
+    };
+    const Case cases[] = {
+        {2000, 60, 951782400.0},    // 2000-02-29: divisible by 400, leap
+        {2100, 60, 4107542400.0},   // 2100-03-01: a century, not leap
+        {1900, 60, -2203891200.0},  // 1900-03-01
+    };
+    for (const Case &c : cases) {
+        SeedBtime time = {c.year, c.day_of_year, 0, 0, 0, 0};
+        EXPECT_DOUBLE_EQ(btime_to_epoch(time), c.epoch) << c.year;
+    }
+}
+
 TEST(Steim1, ControlWordCodes)
 {
     // Codes 0 1 2 3 for words 0 to 3, then 3 for word 15.
