@@ -164,13 +164,14 @@ void take_input_path(const char *arg)
     }
 }
 
-// quorvel.ini in SUDS_ETC, else in the current directory. Returns 0, or -1
+// quorvel.ini in the directory SUDS_ETC names, else (unset or empty) in the
+// current directory. Returns 0, or -1
 // when the directory name is too long for a path.
 int make_ini_path(char *out, size_t size)
 {
     const char *etc = getenv("SUDS_ETC");
-    int length = etc != nullptr ? snprintf(out, size, "%s/quorvel.ini", etc)
-                                : snprintf(out, size, "quorvel.ini");
+    int length = etc != nullptr && etc[0] != '\0' ? snprintf(out, size, "%s/quorvel.ini", etc)
+                                                : snprintf(out, size, "quorvel.ini");
     return length > 0 && static_cast<size_t>(length) < size ? 0 : -1;
 }
 
