@@ -186,6 +186,20 @@ TEST(DisplayList, OriginShiftAndWindowRelativePoints)
     vexil_plot(0.5f, 0.5f, VEXIL_MOVE_RELATIVE);
     EXPECT_DOUBLE_EQ(vexil_state.current_x, 1.5);
     vexil_plot(0.0f, 0.0f, VEXIL_END_PLOT);
+
+    // In a reversed window the point reached keeps its place on screen: the
+    // origin (0, 0) afterwards is recorded where (2, 1) was.
+    ASSERT_EQ(vexil_begin(1), 1);
+    vexil_window(10.0f, 0.0f, 0.0f, 8.0f);
+    vexil_plot(2.0f, 1.0f, -VEXIL_MOVE);
+    EXPECT_EQ(vexil_state.xmin, 8.0);
+    EXPECT_EQ(vexil_state.xmax, -2.0);
+    vexil_plot(0.0f, 0.0f, VEXIL_MOVE);
+    records = display_records();
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[1].a, records[2].a); // 2 - 10 and 0 - 8
+    EXPECT_EQ(records[1].b, records[2].b);
+    vexil_plot(0.0f, 0.0f, VEXIL_END_PLOT);
 }
 
 TEST(DisplayList, TextStrokesAndStates)
