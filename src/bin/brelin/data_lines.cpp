@@ -52,15 +52,39 @@ int16_t read_entry_line(void)
     return 1;
 }
 
-// Reads one text of a channel entry: a line that begins with a blank gives
-// an empty text, any other up to length characters without trailing blanks.
-void read_entry_text(uint8_t *dst, int32_t length)
+// Reads the next line of a channel entry and stores its decimal integer as
+// 16 bits at dst. Returns 1, or 0 when the line read failed.
+int16_t read_entry_int16(uint8_t *dst)
 {
+    if (!read_struct_line())
+        return 0;
+    suds_store_uint16(dst, static_cast<uint16_t>(strtoll(brelin.line, nullptr, 10)));
+    return 1;
+}
+
+// Reads the next line of a channel entry as a text: a line that begins with
+// a blank gives an empty text, any other up to length characters without
+// trailing blanks. Returns 1, or 0 when the line read failed.
+int16_t read_entry_text(uint8_t *dst, int32_t length)
+{
+    if (!read_struct_line())
+        return 0;
     if (brelin.line[0] == ' ')
-        return;
+        return 1;
     size_t taken = strnlen(brelin.line, static_cast<size_t>(length));
     memcpy(dst, brelin.line, taken);
     trim_trailing_blanks(reinterpret_cast<char *>(dst), length);
+    return 1;
+}
+
+// Reads the next line of a channel entry as its component: a blank first
+// character gives '_'. Returns 1, or 0 when the line read failed.
+int16_t read_entry_component(uint8_t *dst)
+{
+    if (!read_struct_line())
+        return 0;
+    dst[0] = static_cast<uint8_t>(brelin.line[0] == ' ' ? '_' : brelin.line[0]);
+    return 1;
 }
 
 int16_t read_channel_entries(const SudsStructBuffer &image)
@@ -73,28 +97,13 @@ int16_t read_channel_entries(const SudsStructBuffer &image)
             return 0;
         suds_store_uint32(entry + SUDS_CHANSETENTRY_INSTRUMENT,
                           static_cast<uint32_t>(strtoll(brelin.line, nullptr, 10)));
-        if (!read_struct_line())
+        if (!read_entry_int16(entry + SUDS_CHANSETENTRY_STREAM) ||
+            !read_entry_int16(entry + SUDS_CHANSETENTRY_CHANNEL) ||
+            !read_entry_text(station_id + SUDS_STATID_NETWORK, SUDS_STATID_NETWORK_LENGTH) ||
+            !read_entry_text(station_id + SUDS_STATID_STATION, SUDS_STATID_STATION_LENGTH) ||
+            !read_entry_component(station_id + SUDS_STATID_COMPONENT) ||
+            !read_entry_int16(station_id + SUDS_STATID_INSTRUMENT_TYPE))
             return 0;
-        suds_store_uint16(entry + SUDS_CHANSETENTRY_STREAM,
-                          static_cast<uint16_t>(strtoll(brelin.line, nullptr, 10)));
-        if (!read_struct_line())
-            return 0;
-        suds_store_uint16(entry + SUDS_CHANSETENTRY_CHANNEL,
-                          static_cast<uint16_t>(strtoll(brelin.line, nullptr, 10)));
-        if (!read_struct_line())
-            return 0;
-        read_entry_text(station_id + SUDS_STATID_NETWORK, SUDS_STATID_NETWORK_LENGTH);
-        if (!read_struct_line())
-            return 0;
-        read_entry_text(station_id + SUDS_STATID_STATION, SUDS_STATID_STATION_LENGTH);
-        if (!read_struct_line())
-            return 0;
-        station_id[SUDS_STATID_COMPONENT] =
-            static_cast<uint8_t>(brelin.line[0] == ' ' ? '_' : brelin.line[0]);
-        if (!read_struct_line())
-            return 0;
-        suds_store_uint16(station_id + SUDS_STATID_INSTRUMENT_TYPE,
-                          static_cast<uint16_t>(strtoll(brelin.line, nullptr, 10)));
         if (!suds_write_data(brelin.output_fd, entry, SUDS_CHANSETENTRY_SIZE))
             return report_write_failure();
     }
