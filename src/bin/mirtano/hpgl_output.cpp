@@ -3,7 +3,6 @@
 // under /R), pens from colours re-sent every 201 vectors, and the end.
 #include "hpgl_output.h"
 
-#include <cstdio>
 
 #include "plotdriver.h"
 
@@ -82,10 +81,7 @@ int hpgl_convert(void)
     vectors_since_pen = 0;
     vector_count = 0;
     write_start();
-    if (driver_options.talk_level >= 1) {
-        std::printf("Processing vectors...");
-        std::fflush(stdout);
-    }
+    driver_report_progress();
 
     VxgRecord record;
     for (;;) {
@@ -96,8 +92,7 @@ int hpgl_convert(void)
             else
                 driver_printf("PU0,0;SP0;");
             driver_flush();
-            if (driver_options.talk_level >= 1)
-                std::printf("\rProcessed %ld vectors.\n", vector_count);
+            driver_report_vector_count(vector_count);
             return 0;
         case VXG_RECORD_PEN:
             hpgl_plot_vector(record.x, record.y, record.tag);

@@ -21,10 +21,7 @@ static void print_usage(void)
                 driver_options.cleanup ? "Yes" : "No");
     std::printf("   /Tn    - Talk level: 0=none, 1=status only, 2=verbose. (%d)\n\n",
                 driver_options.talk_level);
-    std::printf("[] = optional, () = default value.\n\n");
-    std::printf("Inputfile is assumed to have a .VXG extension unless otherwise specified.\n");
-    std::printf("Returns exit code 1 if an error occurred, otherwise 0.\n");
-    std::printf("Arguments are not case-sensitive and may appear in any order.\n");
+    driver_print_usage_notes();
 }
 
 static const DriverProgram MIRTANO = {

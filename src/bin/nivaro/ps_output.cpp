@@ -151,10 +151,7 @@ int ps_convert(void)
     last_x = 0.0f;
     last_y = 0.0f;
     write_prolog();
-    if (driver_options.talk_level >= 1) {
-        std::printf("Processing vectors...");
-        std::fflush(stdout);
-    }
+    driver_report_progress();
 
     VxgRecord record;
     for (;;) {
@@ -163,8 +160,7 @@ int ps_convert(void)
             close_width_line();
             driver_printf("%s", "s\ngrestore\nshowpage\n");
             driver_flush();
-            if (driver_options.talk_level >= 1)
-                std::printf("\rProcessed %ld vectors.\n", vector_count);
+            driver_report_vector_count(vector_count);
             return 0;
         case VXG_RECORD_PEN:
             ps_plot_vector(record.x, record.y, record.tag);

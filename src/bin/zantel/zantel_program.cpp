@@ -26,10 +26,7 @@ static void print_usage(void)
     std::printf("               1 = All Laserjet models, no compression.\n");
     std::printf("               2 = IIp or later, PackBits compression.\n");
     std::printf("              (3)= III or later, PackBits and Delta compression.\n\n");
-    std::printf("[] = optional, () = default value.\n\n");
-    std::printf("Inputfile is assumed to have a .VXG extension unless otherwise specified.\n");
-    std::printf("Returns exit code 1 if an error occurred, otherwise 0.\n");
-    std::printf("Arguments are not case-sensitive and may appear in any order.\n");
+    driver_print_usage_notes();
 }
 
 const DriverProgram zantel_program = {

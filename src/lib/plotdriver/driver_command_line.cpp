@@ -28,6 +28,14 @@ static void set_default_options(void)
     driver_options.pen_width = 0.0f;
 }
 
+void driver_print_usage_notes(void)
+{
+    std::printf("[] = optional, () = default value.\n\n");
+    std::printf("Inputfile is assumed to have a .VXG extension unless otherwise specified.\n");
+    std::printf("Returns exit code 1 if an error occurred, otherwise 0.\n");
+    std::printf("Arguments are not case-sensitive and may appear in any order.\n");
+}
+
 // A whole number as the drivers read it: leading blanks and a sign allowed,
 // reading stops at the first other character, no digits give 0. Values past
 // the int range saturate, so they fail the range checks instead of wrapping.

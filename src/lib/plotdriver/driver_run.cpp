@@ -46,6 +46,20 @@ void driver_fatal(const char *format, ...)
     std::exit(1);
 }
 
+void driver_report_progress(void)
+{
+    if (driver_options.talk_level >= 1) {
+        std::printf("Processing vectors...");
+        std::fflush(stdout);
+    }
+}
+
+void driver_report_vector_count(long vector_count)
+{
+    if (driver_options.talk_level >= 1)
+        std::printf("\rProcessed %ld vectors.\n", vector_count);
+}
+
 void driver_printf(const char *format, ...)
 {
     va_list values;

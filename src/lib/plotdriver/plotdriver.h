@@ -63,6 +63,14 @@ int run_driver(void);
 [[noreturn]] void driver_fatal(const char *format, ...)
     __attribute__((format(printf, 1, 2)));
 
+// The four closing lines that every driver's usage text ends with.
+void driver_print_usage_notes(void);
+
+// Status lines of NIVARO and MIRTANO at talk level 1 or 2: the progress text
+// before the records, then the count that overwrites it after the end record.
+void driver_report_progress(void);
+void driver_report_vector_count(long vector_count);
+
 // Output writes; a failed write ends the program with the write-error message.
 void driver_printf(const char *format, ...) __attribute__((format(printf, 1, 2)));
 void driver_write(const void *bytes, size_t count);
