@@ -311,6 +311,8 @@ def test_input_errors(tmp):
          b'\nERROR: conflicting data lengths (12-10) in struct and struct tag at line: 23\n'),
         ('part of a sample', example.replace('$ 7 24', '$ 7 25'),
          b'ERROR: data length 25 is not a whole number of samples'),
+        ('comment text as a trace', example.replace('\ni   ', '\nC   '),
+         b'\nERROR: unsupported data type: C in struct at line: 23\n'),
     ]
     for name, text, message in cases:
         write(txt, text.encode())
