@@ -29,21 +29,17 @@ std::string format_text(const char *format, va_list args)
     return text;
 }
 
+// Ends the program with the write-error message once the output stream has
+// met an error.
 void exit_on_write_error(void)
 {
-    if (!output_is_sound())
-        exit(1);
+    if (!ferror(tovask.output))
+        return;
+    fprintf(stderr, "\nERROR: write error to: %s\n", tovask.output_path);
+    exit(1);
 }
 
 }  // namespace
-
-int16_t output_is_sound(void)
-{
-    if (!ferror(tovask.output))
-        return 1;
-    fprintf(stderr, "\nERROR: write error to: %s\n", tovask.output_path);
-    return 0;
-}
 
 void out_printf(const char *format, ...)
 {

@@ -52,7 +52,3 @@ void out_printf(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // program like out_printf on a write error.
 void write_field_line(const char *description, const char *format, ...)
     __attribute__((format(printf, 2, 3)));
-
-// Returns 1 while the output stream has met no error; otherwise prints the
-// write-error message and returns 0.
-int16_t output_is_sound(void);

@@ -1,4 +1,5 @@
-// The trailing-blank trimmer: a bounded backwards walk over one field.
+// The trailing-blank trimmer shared by BRELIN and MORIVAN: a bounded
+// backwards walk over one fixed-length text field, never before its start.
 #include "trim_blanks.h"
 
 namespace {

@@ -1,4 +1,5 @@
-// Trailing-blank trimmer for fixed-length text fields read from text lines.
+// Trailing-blank trimmer for fixed-length text fields taken from text lines
+// or record fields; it never reads or writes outside the field.
 #pragma once
 
 // Walks back from field[length - 1] and replaces each white-space character
