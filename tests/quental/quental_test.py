@@ -175,6 +175,8 @@ def main():
         ("blank-line", [header(), ""], ["ev.prt", "ev.suds"], "\nERROR: bad date or time in: ev.prt\n"),
         ("bad-hour", [header(), event_line(hour=24)], ["ev.prt", "ev.suds"],
          "\nERROR: bad date or time in: ev.prt\n"),
+        ("month-zero", [header(), event_line(month=0)], ["ev.prt", "ev.suds"],
+         "\nERROR: bad date or time in: ev.prt\n"),
         ("bad-day", [header(), event_line(month=2, day=30)], ["ev.prt", "ev.suds"],
          "\nERROR: Bad day value: 30\n"),
         ("no-suds", [header(), event_line()], ["ev.prt", "missing.suds"],

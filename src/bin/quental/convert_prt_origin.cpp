@@ -33,11 +33,13 @@ PrtEvent event_from_defaults(const SudsStructBuffer &origin)
 }
 
 // The origin time of the event line, or false after printing why: every
-// date and time column must hold a number and name a real moment.
+// date and time column must hold a number and name a real moment. Month 0
+// is refused here: date_to_epoch would take the day as a day of the year.
 bool origin_time(const PrtEvent &event, bool time_read, EpochTime *time)
 {
-    if (!time_read || event.hour < 0 || event.hour > 23 || event.minute < 0 ||
-        event.minute > 59 || !(event.seconds >= 0.0f && event.seconds < 61.0f)) {
+    if (!time_read || event.month < 1 || event.month > 12 || event.hour < 0 ||
+        event.hour > 23 || event.minute < 0 || event.minute > 59 ||
+        !(event.seconds >= 0.0f && event.seconds < 61.0f)) {
         console_printf("\nERROR: bad date or time in: %s\n", quental_paths.printout);
         return false;
     }
