@@ -202,6 +202,24 @@ TEST(DisplayList, OriginShiftAndWindowRelativePoints)
     vexil_plot(0.0f, 0.0f, VEXIL_END_PLOT);
 }
 
+// Points beyond the float range reach the display list as infinities, never
+// through an out-of-range conversion: relative moves that add up past it,
+// and text drawn near the float limit.
+TEST(DisplayList, PointsBeyondTheFloatRange)
+{
+    ensure_ready();
+    ASSERT_EQ(vexil_begin(1), 1);
+    vexil_plot(3e38f, -3e38f, VEXIL_MOVE_RELATIVE);
+    vexil_plot(3e38f, -3e38f, VEXIL_MOVE_RELATIVE);
+    vexil_text(3e38f, 0.0f, 1e38f, "-", 0.0f, 1);
+    std::vector<Record> records = display_records();
+    ASSERT_GE(records.size(), 5u);
+    EXPECT_EQ(records[2].a, INFINITY);
+    EXPECT_EQ(records[2].b, -INFINITY);
+    EXPECT_EQ(records[4].a, INFINITY); // 3e38 plus 13 units of a 1e38 cell
+    vexil_plot(0.0f, 0.0f, VEXIL_END_PLOT);
+}
+
 TEST(DisplayList, TextStrokesAndStates)
 {
     ensure_ready();

@@ -9,7 +9,6 @@
 
 #include "keys.h"
 
-#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -66,17 +65,6 @@ int16_t vexil_begin(int16_t mode)
         s.plot_mode = 3;
     }
     return 1;
-}
-
-// A float of a double, with values beyond the float range taken as infinite
-// rather than converted out of range.
-static float to_float(double value)
-{
-    if (value > FLT_MAX)
-        return INFINITY;
-    if (value < -FLT_MAX)
-        return -INFINITY;
-    return static_cast<float>(value);
 }
 
 // Ends the open plot: window and display list go; a plot written to a file
@@ -146,7 +134,7 @@ void vexil_plot(float x, float y, int16_t code)
         int32_t tag = (magnitude == VEXIL_DRAW || magnitude == VEXIL_DRAW_RELATIVE)
                           ? PAINT_DRAW
                           : PAINT_MOVE;
-        if (!vexil_display_list_point(tag, to_float(new_x - s.xmin), to_float(new_y - s.ymin)))
+        if (!vexil_display_list_point(tag, vexil_to_float(new_x - s.xmin), vexil_to_float(new_y - s.ymin)))
             return;
     }
     vexil_write_plot_record(code, x, y);
@@ -201,6 +189,6 @@ void vexil_fill_rect(float x1, float y1, float x2, float y2, int16_t colour)
     VexilState &s = vexil_state;
     if (s.plot_state != VEXIL_PLOT_OPEN || (s.plot_mode != 1 && s.plot_mode != 2))
         return;
-    vexil_display_list_fill(colour, to_float(x1 - s.xmin), to_float(y1 - s.ymin),
-                            to_float(x2 - s.xmin), to_float(y2 - s.ymin));
+    vexil_display_list_fill(colour, vexil_to_float(x1 - s.xmin), vexil_to_float(y1 - s.ymin),
+                            vexil_to_float(x2 - s.xmin), vexil_to_float(y2 - s.ymin));
 }

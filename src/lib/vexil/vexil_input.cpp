@@ -93,9 +93,9 @@ int16_t gcursor(float *x, float *y)
                 world_y = world_of(s.max_y - s.event_y, s.scale_y, s.ymin);
             }
             if (x != nullptr)
-                *x = static_cast<float>(world_x);
+                *x = vexil_to_float(world_x);
             if (y != nullptr)
-                *y = static_cast<float>(world_y);
+                *y = vexil_to_float(world_y);
             return take_event();
         }
         if (s.event_code != 0)

@@ -72,10 +72,10 @@ bool vexil_write_pending(void)
     if (s.window_pending && writes_metafile()) {
         unsigned char record[18];
         vexil_store_int16(record, VXG_TAG_WINDOW);
-        vexil_store_float32(record + 2, static_cast<float>(s.xmin));
-        vexil_store_float32(record + 6, static_cast<float>(s.ymin));
-        vexil_store_float32(record + 10, static_cast<float>(s.xmax));
-        vexil_store_float32(record + 14, static_cast<float>(s.ymax));
+        vexil_store_float32(record + 2, vexil_to_float(s.xmin));
+        vexil_store_float32(record + 6, vexil_to_float(s.ymin));
+        vexil_store_float32(record + 10, vexil_to_float(s.xmax));
+        vexil_store_float32(record + 14, vexil_to_float(s.ymax));
         write_record(record, sizeof record);
     }
     s.window_pending = 0;

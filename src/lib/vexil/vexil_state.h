@@ -2,6 +2,8 @@
 // that every Vexil source shares (colours, pen styles, display scales).
 // Private to the library: programs include vexil.h only.
 #pragma once
+#include <cfloat>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -83,6 +85,17 @@ inline bool vexil_rotated_display(void)
 #else
     return vexil_state.rotated_flag != 0;
 #endif
+}
+
+// A float of a double, with values beyond the float range taken as infinite
+// rather than converted out of range (which would be undefined).
+inline float vexil_to_float(double value)
+{
+    if (value > FLT_MAX)
+        return INFINITY;
+    if (value < -FLT_MAX)
+        return -INFINITY;
+    return static_cast<float>(value);
 }
 
 // Recomputes the display scales from the world window and the client size.

@@ -38,7 +38,7 @@ void vexil_text(float x, float y, float height, const char *text, float angle, i
             double py = triple.y * unit + offset_y;
             double world_x = px * c - py * s + x;
             double world_y = px * s + py * c + y;
-            vexil_plot(static_cast<float>(world_x), static_cast<float>(world_y),
+            vexil_plot(vexil_to_float(world_x), vexil_to_float(world_y),
                        static_cast<int16_t>(3 - triple.pen));
             if (triple.pen == 0 && triple.x == 0 && triple.y == 0)
                 break;
