@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "korven.h"
@@ -32,12 +34,15 @@ protected:
     // Writes text as quorvel.ini and reads it; returns the reader's result.
     int16_t read(const std::string &text)
     {
-        std::string path = testing::TempDir() + "korven_settings.ini";
+        // CTest runs each case as its own process, side by side: one file per process.
+        std::string path = testing::TempDir() + "korven_settings." + std::to_string(getpid()) + ".ini";
         FILE *file = fopen(path.c_str(), "wb");
         fputs(text.c_str(), file);
         fclose(file);
         snprintf(settings.ini_path, sizeof settings.ini_path, "%s", path.c_str());
-        return read_spectra_settings(&settings);
+        int16_t result = read_spectra_settings(&settings);
+        remove(path.c_str());
+        return result;
     }
 
     std::vector<float> periods() const { return {period_values, period_values + num_periods}; }
