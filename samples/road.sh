@@ -45,3 +45,24 @@ if ! cmp -s "$samples/example.txt" "$out/example.body.txt"; then
 fi
 structures=$(grep -c '^\$ ' "$samples/example.txt")
 echo "  same    $structures structures and their data came back byte for byte"
+
+echo "converters out of SUDS: MAT files, GSE2.0, phase list"
+step pelaro.log "$bin/pelaro" "$out/example.sud"
+step gorval.log "$bin/gorval" "$out/example.sud"
+step bantrel.log "$bin/bantrel" "$out/example.sud"
+echo "  pelaro  -> $(ls "$out"/*.mat 2>/dev/null | wc -l) MAT files"
+echo "  gorval  -> $(ls "$out"/*.gse 2>/dev/null | tr '\n' ' ')"
+echo "  bantrel -> $(ls "$out"/*.pha 2>/dev/null | tr '\n' ' ')"
+
+# Plot settings live in a private quorvel.ini: plot mode 3 files go to a
+# queue inside the output directory, never to a printer.
+echo "plot road: SUDS -> KORVEN response spectra -> plot queue -> nivaro PostScript"
+mkdir -p "$out/etc" "$out/queue"
+rm -f "$out/queue"/plot*.vxg
+printf '[KORVEN]\nHARDCOPY=D\n[2.X_VEXIL]\nPLOTQUEUE=%s\nTEMPDIR=%s/\n' "$out/queue" "$out" >"$out/etc/quorvel.ini"
+SUDS_ETC="$out/etc"
+export SUDS_ETC
+step korven.log "$bin/korven" /P3 "$out/example.sud" ALVA:HHZ </dev/null
+step nivaro.log "$bin/nivaro" /T0 "/P$out/spectra.ps" "$out/queue/plot0000.vxg"
+echo "  korven  $out/example.sud ALVA:HHZ -> $out/queue/plot0000.vxg"
+echo "  nivaro  $out/queue/plot0000.vxg -> $out/spectra.ps ($(wc -c <"$out/spectra.ps") bytes)"
