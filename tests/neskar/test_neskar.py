@@ -432,6 +432,10 @@ def test_switches_and_settings(tmp):
          dict(SETTLE_TIME=0.5, LTA_HOLD=False, CODA_WEIGHT=4, WEIGHT_0=30.0)),
         ('SETTLE_TIME=1.0\nCODA_RATIO=2.6\nMINIMUM_LENGTH=0.1\n',
          dict(SETTLE_TIME=1.0, CODA_RATIO=2.6, MINIMUM_LENGTH=0.1)),
+        # CODA_WEIGHT is a decimal integer: 1E1 reads as 1, so the weight '2'
+        # pick gets no coda search.
+        ('SETTLE_TIME=0.5\nWEIGHT_0=1000\nWEIGHT_1=1000\nCODA_WEIGHT=1E1\n',
+         dict(SETTLE_TIME=0.5, WEIGHT_0=1000.0, WEIGHT_1=1000.0, CODA_WEIGHT=1)),
     ]
     for ini, settings in settings_cases:
         write(path, image)

@@ -47,12 +47,11 @@ const IniKey picker_ini_keys[] = {
 // Longest line read at once, as the INI convention has it.
 constexpr size_t PICKER_INI_LINE = 255;
 
-// Reads the number at the start of value as the INI convention does: no
-// number at all gives 0. Returns 1, or 0 for a value that is not a finite
+// Reads the decimal number at the start of value as the INI convention does:
+// no number at all gives 0. Returns 1, or 0 for a value that is not a finite
 // number or lies outside [low, high].
 int ini_number(const char *value, double low, double high, double *number)
 {
-    errno = 0;
     char *end = nullptr;
     double parsed = strtod(value, &end);
     if (end == value) {
@@ -60,6 +59,19 @@ int ini_number(const char *value, double low, double high, double *number)
         return 1;
     }
     if (!std::isfinite(parsed) || parsed < low || parsed > high)
+        return 0;
+    *number = parsed;
+    return 1;
+}
+
+// Reads the decimal integer at the start of value: digits up to the first
+// other character, so "1E1" is 1 and "2.7" is 2; no number at all gives 0.
+// Returns 1, or 0 for a value outside [low, high].
+int ini_integer(const char *value, long low, long high, long *number)
+{
+    errno = 0;
+    long parsed = strtol(value, nullptr, 10);
+    if (errno == ERANGE || parsed < low || parsed > high)
         return 0;
     *number = parsed;
     return 1;
@@ -74,6 +86,7 @@ void apply_ini_line(char *line)
             continue;
         const char *value = ini_value(line, 1);
         double number = 0.0;
+        long integer = 0;
         switch (key.kind) {
         case KEY_FLAG:
             picker_settings.*key.flag_field = value[0] == 'Y' ? 1 : 0;
@@ -86,8 +99,8 @@ void apply_ini_line(char *line)
                                key.name, value);
             break;
         case KEY_INT16:
-            if (ini_number(value, INT16_MIN, INT16_MAX, &number))
-                picker_settings.*key.int16_field = static_cast<int16_t>(number);
+            if (ini_integer(value, INT16_MIN, INT16_MAX, &integer))
+                picker_settings.*key.int16_field = static_cast<int16_t>(integer);
             else
                 console_printf("\nWARNING: Bad value for %s in INI file, ignored: %s\n",
                                key.name, value);
