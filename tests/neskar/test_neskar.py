@@ -436,6 +436,9 @@ def test_switches_and_settings(tmp):
         # pick gets no coda search.
         ('SETTLE_TIME=0.5\nWEIGHT_0=1000\nWEIGHT_1=1000\nCODA_WEIGHT=1E1\n',
          dict(SETTLE_TIME=0.5, WEIGHT_0=1000.0, WEIGHT_1=1000.0, CODA_WEIGHT=1)),
+        # Windows longer than the trace stop at its ends.
+        ('SETTLE_TIME=0.5\nWEIGHTING_WINDOW=1E30\nCODA_WEIGHT=4\n',
+         dict(SETTLE_TIME=0.5, WEIGHTING_WINDOW=1e30, CODA_WEIGHT=4)),
     ]
     for ini, settings in settings_cases:
         write(path, image)

@@ -160,7 +160,7 @@ char signal_to_noise_weight(const PickTrace *trace, const float *samples, int32_
     float noise = m1 > 0 ? noise_sum / static_cast<float>(m1) : 0.0f;
 
     // Signal: up to w samples from the onset on.
-    int32_t signal_end = onset + w > n ? n : onset + w;
+    int32_t signal_end = w > n - onset ? n : onset + w;
     int32_t m2 = signal_end - onset;
     double signal_total = 0.0;
     for (int32_t i = onset; i < signal_end; ++i)
