@@ -575,6 +575,21 @@ def test_display_plot_mode_3(tmp):
     code, out, err = run('/D', '/P0', path, etc=etc)
     check(code == 0 and 'Choose a plotting mode:' in out, '/P0 asks for the plot mode', out)
 
+    # A settle time longer than the trace: the waveform's zero line is the
+    # mean of all its samples, so its first point lies off the centre 6.0.
+    values = ref.burst_trace(400)
+    write(path, trace_structures('MEAN', values))
+    code, out, err = run('/D', '/P3', path, etc=etc, ini=ini + '[NESKAR]\nSETTLE_TIME=1E30\n')
+    check(code == 0 and len(os.listdir(plots)) == 4, 'long settle time drawn', out + err)
+    x = [ref.f32(v) for v in values]
+    mean = ref.f32(sum(float(v) for v in x) / len(x))
+    peak = max(abs(v - mean) for v in x)
+    first = (x[0] - mean) * (ref.f32(1.75) / peak) + ref.f32(6.0)
+    waveform = [s for s in segments(vxg_records(read(os.path.join(plots, 'plot3.vxg'))))
+                if s[0] == 7]
+    check(waveform and near(waveform[0][2], (0.0, first)), 'mean over the whole trace',
+          (waveform[:1], first))
+
 
 def main():
     global BIN

@@ -114,6 +114,10 @@ int16_t save_picks(int16_t count, PickTrace *traces);
 // pick was made, else 0.
 int16_t pick_trace(const float *samples, PickTrace *trace);
 
+// Returns the whole samples in seconds at rate: the float32 product
+// truncated toward zero, held inside int32 for any setting (0 for NaN).
+int32_t samples_in_seconds(float rate, float seconds);
+
 // Advances the STA/LTA filter by step k (samples k and k+1; step 0 resets
 // it) and returns the STA/LTA ratio. pick_trace sets the coefficients.
 float sta_lta_step(const float *samples, int32_t k, int16_t triggered, float x_step);

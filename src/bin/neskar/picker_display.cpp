@@ -65,7 +65,7 @@ void draw_trace(const PickTrace *trace, const float *samples)
     centred_text(5.0f, 7.9f, 0.15f, text);
 
     // The mean of the settle time (at least the first sample) stands for zero.
-    int32_t mean_count = static_cast<int32_t>(trace->rate * picker_settings.settle_time);
+    int32_t mean_count = samples_in_seconds(trace->rate, picker_settings.settle_time);
     if (mean_count > n)
         mean_count = n;
     if (mean_count < 1)

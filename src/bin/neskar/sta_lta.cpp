@@ -18,25 +18,11 @@ float high_pass_coefficient;  // h
 float sta_coefficient;        // cs
 float lta_coefficient;        // cl
 
-// A whole number of samples from rate times seconds, truncated toward zero,
-// kept inside int32 for any setting.
-int32_t samples_of(float rate, float seconds)
-{
-    float product = rate * seconds;
-    if (std::isnan(product))
-        return 0;
-    if (product <= -2147483648.0f)
-        return INT32_MIN;
-    if (product >= 2147483648.0f)
-        return INT32_MAX;
-    return static_cast<int32_t>(product);
-}
-
 // Window samples of the weight and coda windows: at least one, so that no
 // window is empty when WEIGHTING_WINDOW is shorter than a sample interval.
 int32_t window_samples(float rate)
 {
-    int32_t w = samples_of(rate, picker_settings.weighting_window);
+    int32_t w = samples_in_seconds(rate, picker_settings.weighting_window);
     return w < 1 ? 1 : w;
 }
 
@@ -82,6 +68,18 @@ void make_pick(const float *samples, PickTrace *trace, int32_t onset)
 
 }  // namespace
 
+int32_t samples_in_seconds(float rate, float seconds)
+{
+    float product = rate * seconds;
+    if (std::isnan(product))
+        return 0;
+    if (product <= -2147483648.0f)
+        return INT32_MIN;
+    if (product >= 2147483648.0f)
+        return INT32_MAX;
+    return static_cast<int32_t>(product);
+}
+
 float sta_lta_step(const float *samples, int32_t k, int16_t triggered, float x_step)
 {
     if (k == 0) {
@@ -109,8 +107,8 @@ int16_t pick_trace(const float *samples, PickTrace *trace)
     const PickerSettings &s = picker_settings;
     float r = trace->rate;
     int32_t n = trace->samples;
-    int32_t settle_samples = samples_of(r, s.settle_time);
-    int32_t minimum_samples = samples_of(r, s.minimum_length);
+    int32_t settle_samples = samples_in_seconds(r, s.settle_time);
+    int32_t minimum_samples = samples_in_seconds(r, s.minimum_length);
     high_pass_coefficient = 1.0f - s.high_pass / (r * 0.5f);
     sta_coefficient = 2.0f / (r * s.short_term_avg);
     lta_coefficient = 2.0f / (r * s.long_term_avg);
