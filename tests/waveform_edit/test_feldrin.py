@@ -217,6 +217,18 @@ class RunAndLog(JoinCase):
         self.assertEqual(read_bytes(self.path('feldrin.log')), before)
         self.assertEqual(sf.traces(self.out)['STA1'].samples(), [1, 2, 3])
 
+    def test_log_name_given_as_new_output(self):
+        # No log: it would be written into the output as it is being created.
+        for name in ('feldrin.log', './sub/../feldrin.log'):
+            with self.subTest(name=name):
+                os.makedirs(self.path('sub'), exist_ok=True)
+                if os.path.exists(self.path('feldrin.log')):
+                    os.remove(self.path('feldrin.log'))
+                result = self.feldrin([self.in1, self.in2, name])
+                self.assertEqual(result.code, 0, result.err)
+                self.assertEqual(sf.traces(self.path('feldrin.log'))['STA1'].samples(),
+                                 [1, 2, 3])
+
     def test_refusals(self):
         sf.write_file(self.path('mux.sud'), sf.mux_data())
         os.symlink(self.in2, self.path('link.sud'))

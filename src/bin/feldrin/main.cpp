@@ -24,13 +24,27 @@ const char *const USAGE_LINES[] = {
     "Arguments are not case sensitive.\n",
 };
 
+// True when name is the log: the same file, or, for a file not yet created,
+// the same full path.
+bool names_the_log(const char *name)
+{
+    static char full_name[PLATFORM_PATH_MAX];
+    static char full_log[PLATFORM_PATH_MAX];
+    if (platform_same_file(name, LOG_NAME))
+        return true;
+    return platform_full_path(full_name, sizeof full_name, name) == 0 &&
+           platform_full_path(full_log, sizeof full_log, LOG_NAME) == 0 &&
+           strcmp(full_name, full_log) == 0;
+}
+
 // Creates the log unless feldrin.log is one of the files named on the
-// command line: creating it would empty that file, so the run goes on
+// command line: creating it would empty an input, and an output of that
+// name would be written through two streams at once, so the run goes on
 // without a log, as when it cannot be created.
 void open_join_log(int argc, char **argv)
 {
     for (int i = 1; i < argc; ++i) {
-        if (!platform_is_switch(argv[i]) && platform_same_file(argv[i], LOG_NAME))
+        if (!platform_is_switch(argv[i]) && names_the_log(argv[i]))
             return;
     }
     join_log = fopen(LOG_NAME, "w");
