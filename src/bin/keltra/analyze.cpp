@@ -39,13 +39,9 @@ namespace {
 bool note_trace(int16_t fd, int16_t input_index, const SudsStructBuffer &buf,
                 const char *path)
 {
-    TraceTiming timing = read_trace_timing(buf.body);
-    const char *fault = trace_timing_fault(timing);
-    if (fault != nullptr) {
-        trim_error("\n\nERROR: %s, station %.5s, in: %s\n", fault,
-                   reinterpret_cast<const char *>(buf.body + SUDS_STATID_STATION), path);
+    TraceTiming timing;
+    if (!read_trimmable_timing(buf.body, path, &timing))
         return false;
-    }
     TrimTrace *trace = grow_trim_traces();
     if (trace == nullptr) {
         trim_error("ERROR: not enough memory!\n");

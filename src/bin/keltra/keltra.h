@@ -92,10 +92,8 @@ struct TraceTiming {
     int32_t sample_size; // 4 for '2' and 'l', 2 for 'i', 'q', 's', 'u', else 0
 };
 
-// Reads the timing of the DescripTrace body.
-TraceTiming read_trace_timing(const uint8_t *body);
-
-// Returns nullptr when the timing can be trimmed, else the reason: a rate
-// of 0 or less, an unknown data type, a start that is not a finite time, a
-// negative sample count.
-const char *trace_timing_fault(const TraceTiming &timing);
+// Reads the timing of the DescripTrace body of input path into *timing.
+// Returns true when the trace can be trimmed, else false after printing why:
+// a rate of 0 or less, an unknown data type, a start that is not a finite
+// time, a negative sample count.
+bool read_trimmable_timing(const uint8_t *body, const char *path, TraceTiming *timing);

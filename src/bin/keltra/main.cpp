@@ -94,6 +94,18 @@ bool read_seconds(const char *text, float *value)
     return true;
 }
 
+// /B and /T: seconds that may not be negative. A negative value prints
+// negative_message (with the value) and the usage text.
+void read_nonnegative_seconds(const char *arg, const char *negative_message, float *seconds)
+{
+    if (!read_seconds(arg + 2, seconds))
+        bad_switch_number(arg);
+    if (*seconds < 0.0f) {
+        printf(negative_message, static_cast<double>(*seconds));
+        trimmer_usage();
+    }
+}
+
 void read_switch(const char *arg)
 {
     const char *value = arg + 2;
@@ -135,22 +147,12 @@ void read_switch(const char *arg)
             bad_switch_number(arg);
         break;
     case 'B':
-        if (!read_seconds(value, &settings.baseline_seconds))
-            bad_switch_number(arg);
-        if (settings.baseline_seconds < 0.0f) {
-            printf("ERROR: Baseline seconds must be positive: %f\n\n",
-                   static_cast<double>(settings.baseline_seconds));
-            trimmer_usage();
-        }
+        read_nonnegative_seconds(arg, "ERROR: Baseline seconds must be positive: %f\n\n",
+                                 &settings.baseline_seconds);
         break;
     case 'T':
-        if (!read_seconds(value, &settings.taper_seconds))
-            bad_switch_number(arg);
-        if (settings.taper_seconds < 0.0f) {
-            printf("ERROR: Taper seconds must be positive: %f\n\n",
-                   static_cast<double>(settings.taper_seconds));
-            trimmer_usage();
-        }
+        read_nonnegative_seconds(arg, "ERROR: Taper seconds must be positive: %f\n\n",
+                                 &settings.taper_seconds);
         break;
     case 'N':
         settings.no_overwrite_question = true;

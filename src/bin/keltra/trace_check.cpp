@@ -1,5 +1,6 @@
 // The timing of a DescripTrace with its corrections folded in, and the test
-// that refuses traces the trimming arithmetic has no value for.
+// that refuses, with its message, traces the trimming arithmetic has no value
+// for.
 #include <cmath>
 
 #include "keltra.h"
@@ -15,8 +16,7 @@ const SampleSize SAMPLE_SIZES[] = {
     {'2', 4}, {'l', 4}, {'i', 2}, {'q', 2}, {'s', 2}, {'u', 2},
 };
 
-}  // namespace
-
+// Reads the timing of the DescripTrace body.
 TraceTiming read_trace_timing(const uint8_t *body)
 {
     TraceTiming timing;
@@ -34,6 +34,7 @@ TraceTiming read_trace_timing(const uint8_t *body)
     return timing;
 }
 
+// Returns nullptr when the timing can be trimmed, else the reason.
 const char *trace_timing_fault(const TraceTiming &timing)
 {
     if (timing.sample_size == 0)
@@ -45,4 +46,17 @@ const char *trace_timing_fault(const TraceTiming &timing)
     if (timing.samples < 0)
         return "negative number of samples";
     return nullptr;
+}
+
+}  // namespace
+
+bool read_trimmable_timing(const uint8_t *body, const char *path, TraceTiming *timing)
+{
+    *timing = read_trace_timing(body);
+    const char *fault = trace_timing_fault(*timing);
+    if (fault == nullptr)
+        return true;
+    trim_error("\n\nERROR: %s, station %.5s, in: %s\n", fault,
+               reinterpret_cast<const char *>(body + SUDS_STATID_STATION), path);
+    return false;
 }

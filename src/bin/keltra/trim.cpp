@@ -73,12 +73,9 @@ bool edge_samples(double samples, int64_t *count)
 bool trim_trace(int16_t input, int16_t output, SudsStructBuffer &buf, const char *path)
 {
     const char *station = reinterpret_cast<const char *>(buf.body + SUDS_STATID_STATION);
-    TraceTiming timing = read_trace_timing(buf.body);
-    const char *fault = trace_timing_fault(timing);
-    if (fault != nullptr) {
-        trim_error("\n\nERROR: %s, station %.5s, in: %s\n", fault, station, path);
+    TraceTiming timing;
+    if (!read_trimmable_timing(buf.body, path, &timing))
         return false;
-    }
     suds_store_double(buf.body + SUDS_DESCRIPTRACE_TIME_CORRECTION, 0.0);
     suds_store_float(buf.body + SUDS_DESCRIPTRACE_SAMPLE_RATE, timing.rate);
     suds_store_float(buf.body + SUDS_DESCRIPTRACE_RATE_CORRECTION, 0.0f);
