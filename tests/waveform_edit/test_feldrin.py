@@ -121,6 +121,10 @@ class Joins(JoinCase):
              sf.descrip_trace('RATE0', T0 + 2, 'i', [2] * 10, 0.0),
              'WARNING: Station RATE0, sample rate 0, trace 1 copied alone\n'
              '\rCopying: RATE0\n', None),
+            (sf.descrip_trace('NAN', T0, 'i', [1] * 10, 10.0),
+             sf.descrip_trace('NAN', float('nan'), 'i', [2] * 10, 10.0),
+             'WARNING: Station NAN, trace times not finite, trace 1 copied alone\n'
+             '\rCopying: NAN\n', None),
             (sf.descrip_trace('MIXED', T0, 'i', [1] * 10, 10.0),
              sf.descrip_trace('MIXED', T0 + 1, 'l', [2] * 10, 10.0),
              'WARNING: Station MIXED, data types i and l, trace 1 copied alone\n'

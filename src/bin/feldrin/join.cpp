@@ -150,9 +150,14 @@ bool join_traces(JoinSession *session)
     }
     float rate = suds_load_float(buf.body + SUDS_DESCRIPTRACE_SAMPLE_RATE) +
                  suds_load_float(buf.body + SUDS_DESCRIPTRACE_RATE_CORRECTION);
-    if (!(rate > 0.0f) || !std::isfinite(rate) || !std::isfinite(gap)) {
+    if (!(rate > 0.0f) || !std::isfinite(rate)) {
         join_log_printf("WARNING: Station %.5s, sample rate %g, trace 1 copied alone\n", name,
                         static_cast<double>(rate));
+        return copy_trace_unchanged(session->input1, trace1.position, station, piece);
+    }
+    if (!std::isfinite(gap)) {
+        join_log_printf("WARNING: Station %.5s, trace times not finite, trace 1 copied alone\n",
+                        name);
         return copy_trace_unchanged(session->input1, trace1.position, station, piece);
     }
     if (trace2.data_type != trace1.data_type) {
