@@ -106,7 +106,9 @@ TEST_F(KorvenSettings, SingleValueKeys)
         {"SPECTRA=3\r", 200, 1, 0, 3},
         {"SPECTRA=7", 200, 1, 0, 2},
         {"SPECTRA=-1", 200, 1, 0, 2},
-        {"SPECTRA=65536", 200, 1, 0, 2},      // no wrap to 0
+        {"SPECTRA=65536", 200, 1, 0, 0},      // taken as a 16-bit number
+        {"SPECTRA=65539", 200, 1, 0, 3},
+        {"SPECTRA=99999999999", 200, 1, 0, 2},
         {"SPECTRA", 200, 1, 0, 0},            // no '=': the empty value, 0
         {"DSP_BASE_IO=300", 200, 1, 0, 2},
         {"; SPECTRA=1", 200, 1, 0, 2},

@@ -74,10 +74,14 @@ class TestCommandLine(KorvenCase):
             ('/B40000', 'WARNING: /B switch: value out of range: 1-32767\n', None),
             ('/P0', 'WARNING: /P switch: value out of range: 1-3\n', None),
             ('/P4', 'WARNING: /P switch: value out of range: 1-3\n', None),
-            ('/P65539', 'WARNING: /P switch: value out of range: 1-3\n', None),
+            ('/P65539', '', None),   # taken as a 16-bit number: 3
+            ('/P99999999999', 'WARNING: /P switch: value out of range: 1-3\n', None),
             ('/R-1', 'WARNING: /R switch: value out of range: 0-3\n', 2),
             ('/R4', 'WARNING: /R switch: value out of range: 0-3\n', 2),
-            ('/R65536', 'WARNING: /R switch: value out of range: 0-3\n', 2),
+            ('/R65536', '', 0),      # taken as a 16-bit number: 0
+            ('/R65537x', '', 1),
+            ('/R-65535', '', 1),
+            ('/R99999999999', 'WARNING: /R switch: value out of range: 0-3\n', 2),
             ('/r0', '', 0),
             ('-R 1', '', 1),
             ('/R3x', '', 3),

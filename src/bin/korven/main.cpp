@@ -55,11 +55,11 @@ void form_ini_path(SpectraSettings *settings)
 }
 
 // Stores a switch value within [low, high], or the default after the
-// switch's warning.
-int32_t ranged_switch_value(const char *value, int32_t low, int32_t high, int32_t fallback,
+// switch's warning. /B checks the whole number, /P and /R its low 16 bits
+// (their fields are 16-bit numbers).
+int32_t ranged_switch_value(int32_t number, int32_t low, int32_t high, int32_t fallback,
                             const char *warning)
 {
-    int32_t number = switch_value_int32(value);
     if (number >= low && number <= high)
         return number;
     fputs(warning, stderr);
@@ -76,7 +76,7 @@ SwitchResult read_switch(const char *arg, SpectraSettings *settings)
         return SWITCH_USAGE;
     case 'B':
         settings->baseline_samples =
-            ranged_switch_value(value, 1, 32767, DEFAULT_BASELINE_SAMPLES,
+            ranged_switch_value(switch_value_int32(value), 1, 32767, DEFAULT_BASELINE_SAMPLES,
                                 "WARNING: /B switch: value out of range: 1-32767\n");
         break;
     case 'D':
@@ -84,12 +84,12 @@ SwitchResult read_switch(const char *arg, SpectraSettings *settings)
         break;
     case 'P':
         settings->plot_mode = static_cast<int16_t>(
-            ranged_switch_value(value, 1, 3, DEFAULT_PLOT_MODE,
+            ranged_switch_value(switch_value_int16(value), 1, 3, DEFAULT_PLOT_MODE,
                                 "WARNING: /P switch: value out of range: 1-3\n"));
         break;
     case 'R':
         settings->spectrum_type = static_cast<int16_t>(
-            ranged_switch_value(value, 0, 3, DEFAULT_SPECTRUM_TYPE,
+            ranged_switch_value(switch_value_int16(value), 0, 3, DEFAULT_SPECTRUM_TYPE,
                                 "WARNING: /R switch: value out of range: 0-3\n"));
         break;
     default:

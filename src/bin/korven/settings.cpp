@@ -165,10 +165,10 @@ const char *apply_line(char *line, char *buf, FILE *file, SpectraSettings *setti
             break;
         }
         case KEY_SPECTRA: {
-            int32_t type = switch_value_int32(ini_value(line, 1));
+            int16_t type = switch_value_int16(ini_value(line, 1));
             settings->spectrum_type = type >= SPECTRUM_RELATIVE_DISPLACEMENT &&
                                               type <= SPECTRUM_PSEUDO_ACCELERATION
-                                          ? static_cast<int16_t>(type)
+                                          ? type
                                           : DEFAULT_SPECTRUM_TYPE;
             break;
         }
