@@ -232,6 +232,28 @@ class TestTraceInput(KorvenCase):
         self.assertEqual(err, '\nWARNING: data block of station Z holds 600 of 900 samples\n')
 
 
+class TestHeaderTexts(KorvenCase):
+    def station_line_strokes(self, rate):
+        """The strokes of the upright "STATION: ..., SAMPLING PERIOD: ..."
+        text (the only header text left of x 0.2 above the date line)."""
+        sf.write(self.sud, sf.descrip_trace(impulse(), rate=rate))
+        for name in self.scratch.queued():
+            self.scratch.remove_queued(name)
+        code, out, err = self.run_korven(self.sud, 'Z', '/P3')
+        self.assertEqual(code, 0, err)
+        header = kr.Diagram(self.scratch.plot(), 1).header
+        return [line for part in header for line in part['polylines']
+                if all(x < 0.2 and y > 0.2 for x, y in line)]
+
+    def test_sampling_period_is_the_single_precision_reciprocal(self):
+        # 1/20000 is 4.99999987e-05 as a single, so "%.4f" shows 0.0000 (in
+        # double precision it would round up to 0.0001).
+        strokes = self.station_line_strokes(20000.0)
+        self.assertTrue(strokes)
+        self.assertEqual(strokes, self.station_line_strokes(1.0e6))
+        self.assertNotEqual(strokes, self.station_line_strokes(10000.0))
+
+
 class TestProgress(KorvenCase):
     def test_percentages_rise_to_99_then_100(self):
         self.scratch.write_ini('')

@@ -28,7 +28,7 @@ void draw_header_texts(const SpectraSettings *settings)
     vexil_text(0.01f, 0.01f, 0.075f, text, 0.0f, static_cast<int32_t>(strlen(text)));
 
     snprintf(text, sizeof text, "STATION: %s, SAMPLING PERIOD: %.4f", settings->station,
-             1.0 / settings->sample_rate);
+             static_cast<double>(1.0f / settings->sample_rate));
     vexil_text(0.08f, 3.7f, 0.15f, text, 90.0f, -static_cast<int32_t>(strlen(text)));
 
     snprintf(text, sizeof text, "%.127s", settings->input_path);
