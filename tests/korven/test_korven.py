@@ -195,6 +195,8 @@ class TestTraceInput(KorvenCase):
              '\nERROR: station Z in %s has no valid sample rate\n'),
             ('infinite rate', sf.descrip_trace(good, rate=float('inf')),
              '\nERROR: station Z in %s has no valid sample rate\n'),
+            ('rate too small for its interval', sf.descrip_trace(good, rate=1e-39),
+             '\nERROR: station Z in %s has no valid sample rate\n'),
             ('correction cancels the rate', sf.descrip_trace(good, rate_correction=-100.0),
              '\nERROR: station Z in %s has no valid sample rate\n'),
             ('float samples', sf.descrip_trace([1.0, 2.0], letter='f'),

@@ -165,7 +165,10 @@ bool trace_usable(SpectraSettings *settings, int64_t bytes_present)
                 settings->station, settings->input_path);
         return false;
     }
-    if (!std::isfinite(settings->sample_rate) || !(settings->sample_rate > 0.0f)) {
+    // The sampling interval 1 / rate must be a single too (not so for a
+    // rate below about 3e-39).
+    if (!std::isfinite(settings->sample_rate) || !(settings->sample_rate > 0.0f) ||
+        !std::isfinite(1.0f / settings->sample_rate)) {
         fprintf(stderr, "\nERROR: station %s in %s has no valid sample rate\n",
                 settings->station, settings->input_path);
         return false;
