@@ -14,23 +14,6 @@ GorvalState gorval;
 
 namespace {
 
-// Moves to offset and reads the structure there into gorval.image. Returns
-// true, or false after printing the library's message (a structure that is
-// not there, also at offset -1, is a failure, never a zeroed image).
-bool read_structure_at(int32_t offset)
-{
-    int16_t status = suds_seek(gorval.input_fd, offset);
-    if (status == 1)
-        status = suds_read_struct(gorval.input_fd, &gorval.image);
-    if (status == 1)
-        return true;
-    if (status == -1)
-        console_printf("\nERROR: Unexpected end of file: %s\n", gorval.input_path);
-    else
-        console_printf("\n%s\n", suds_error_text());
-    return false;
-}
-
 // A component angle, or -1.0 for the no-value.
 float component_angle(int32_t field)
 {
@@ -49,11 +32,13 @@ bool has_integer_samples(char data_type)
 // without integer samples. Returns false after a printed failure.
 bool write_channel(const ChannelIndexEntry *entry)
 {
-    if (!read_structure_at(entry->station_comp_position))
+    if (!chanindex_read_structure(gorval.input_fd, entry->station_comp_position, &gorval.image,
+                                  gorval.input_path))
         return false;
     float horizontal_angle = component_angle(SUDS_STATIONCOMP_AZIMUTH);
     float vertical_angle = component_angle(SUDS_STATIONCOMP_INCIDENCE);
-    if (!read_structure_at(entry->descrip_trace_position))
+    if (!chanindex_read_structure(gorval.input_fd, entry->descrip_trace_position, &gorval.image,
+                                  gorval.input_path))
         return false;
 
     const uint8_t *body = gorval.image.body;

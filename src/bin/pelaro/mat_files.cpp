@@ -23,23 +23,6 @@ enum : int32_t {
     MAT_HEADER_NAME_LENGTH = 16, // name length with its NUL
 };
 
-// Moves to offset and reads the structure there into pelaro.image. Returns
-// true, or false after printing the library's message (a structure that is
-// not there, also at offset -1, is a failure, never a zeroed image).
-bool read_structure_at(int32_t offset)
-{
-    int16_t status = suds_seek(pelaro.input_fd, offset);
-    if (status == 1)
-        status = suds_read_struct(pelaro.input_fd, &pelaro.image);
-    if (status == 1)
-        return true;
-    if (status == -1)
-        console_printf("\nERROR: Unexpected end of file: %s\n", pelaro.input_path);
-    else
-        console_printf("\n%s\n", suds_error_text());
-    return false;
-}
-
 // Writes the header and the variable name of a matrix of rows x 1 doubles.
 bool write_mat_header(int32_t rows)
 {
@@ -63,7 +46,8 @@ bool write_mat_header(int32_t rows)
 // convert. Returns false after a printed failure.
 bool write_channel(const ChannelIndexEntry *entry)
 {
-    if (!read_structure_at(entry->descrip_trace_position))
+    if (!chanindex_read_structure(pelaro.input_fd, entry->descrip_trace_position, &pelaro.image,
+                                  pelaro.input_path))
         return false;
     const uint8_t *body = pelaro.image.body;
     char data_type = static_cast<char>(body[SUDS_DESCRIPTRACE_DATA_TYPE]);

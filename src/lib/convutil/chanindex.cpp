@@ -1,7 +1,8 @@
 // The channel index: one pass over a SUDS file collecting, per distinct
 // StationIdentifier, the positions of its StationComp and DescripTrace and
-// the trace's timing. Entries grow one at a time and are found by a linear
-// search, so their order is the order in which keys first occur.
+// the trace's timing; the reader that returns to them and the sample-count
+// bound. Entries grow one at a time and are found by a linear search, so
+// their order is the order in which keys first occur.
 #include "chanindex.h"
 
 #include <cstdlib>
@@ -92,6 +93,22 @@ int32_t chanindex_build(int16_t fd, SudsStructBuffer *image, const char *input_p
         }
     }
     return count;
+}
+
+bool chanindex_read_structure(int16_t fd, int32_t position, SudsStructBuffer *image,
+                              const char *input_path)
+{
+    int16_t status = suds_seek(fd, position);
+    if (status == 1)
+        status = suds_read_struct(fd, image);
+    if (status == 1)
+        return true;
+    // The library leaves no message when it meets the end of the file.
+    if (status == -1)
+        console_printf("\nERROR: Unexpected end of file: %s\n", input_path);
+    else
+        console_printf("\n%s\n", suds_error_text());
+    return false;
 }
 
 int32_t chanindex_trace_samples(int32_t samples, int32_t data_length, int32_t bytes_per_sample,

@@ -1,7 +1,8 @@
 // The channel index of the converters that export one trace per channel: one
 // pass over a SUDS file that records, per distinct StationIdentifier, where
-// its last StationComp and last DescripTrace lie and the trace's timing, plus
-// the bound on how many samples a trace's data block really holds.
+// its last StationComp and last DescripTrace lie and the trace's timing; the
+// reader that goes back to those positions, and the bound on how many
+// samples a trace's data block really holds.
 #pragma once
 
 #include <cstdint>
@@ -41,6 +42,14 @@ ChannelIndexEntry *chanindex_find_or_add(ChannelIndexEntry **entries, int32_t *c
 // *count. Returns true; on an allocation failure prints "out of memory",
 // frees the array, sets *entries to none, leaves *count and returns false.
 bool chanindex_grow(ChannelIndexEntry **entries, int32_t *count);
+
+// Moves the file open as fd to position (an entry's StationComp or
+// DescripTrace position) and reads the structure there into image. Returns
+// true; false after printing the library's message, or "Unexpected end of
+// file" with input_path when nothing is there (also at position -1), so a
+// converter never goes on with a zeroed image.
+bool chanindex_read_structure(int16_t fd, int32_t position, SudsStructBuffer *image,
+                              const char *input_path);
 
 // Returns the number of samples of bytes_per_sample bytes that a trace may
 // read: samples when its data block of data_length bytes holds them all, the
