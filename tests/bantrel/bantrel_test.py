@@ -195,6 +195,13 @@ def test_arguments_and_errors(binary, work):
           and os.path.getsize(same) == size, 'same file\n' + out)
     code, out = run(binary, same, './picks.pha', cwd=work)
     check(code == 1 and os.path.getsize(same) == size, 'same file given\n' + out)
+    # /H names the output after the pick, so an input ending in .pha is no
+    # obstacle; the default name it would otherwise take is never written.
+    for switch, name in [('/H', '%08X.ABC' % int(epoch(1999, 5, 23, 1, 2, 3.0))),
+                         ('/M', '05230102.ABC')]:
+        code, out = run(binary, switch, same, cwd=work)
+        check(code == 0 and os.path.exists(os.path.join(work, name))
+              and os.path.getsize(same) == size, 'same file %s\n%s' % (switch, out))
 
     if os.geteuid() != 0:
         locked = os.path.join(work, 'locked.pha')

@@ -66,8 +66,8 @@ void take_input(const char *arg)
     }
 }
 
-// Sets the output path from the arguments or from the input. Returns false
-// after printing why it cannot be used.
+// Sets the output path from the arguments or from the input (the name /H
+// and /M fall back on). Returns false after printing why it cannot be used.
 bool name_output(bool output_given)
 {
     if (output_given) {
@@ -84,13 +84,6 @@ bool name_output(bool output_given)
             console_printf("\nERROR: unable to open: %s\n", bantrel.input_path);
             return false;
         }
-    }
-    if (strcmp(bantrel.output_path, bantrel.input_path) == 0 ||
-        platform_same_file(bantrel.output_path, bantrel.input_path)) {
-        console_printf("\n");
-        console_printf(PLATFORM_SAME_FILE_MESSAGE, bantrel.output_path);
-        console_printf("\n");
-        return false;
     }
     return true;
 }

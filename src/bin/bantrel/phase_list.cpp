@@ -36,8 +36,8 @@ const PhaseIndexEntry *earliest_p_entry(const PhaseIndexEntry *entries, int32_t 
 
 // Names the output HHHHHHHH.STN (/H) or MMDDHHMM.STN (/M) after the earliest
 // P arrival, in the input's directory. Without a P arrival the default name
-// stays, with a warning. Returns false after printing why the name cannot
-// be used (too long, or the input itself).
+// stays, with a warning. Returns false after printing that the name does
+// not fit.
 bool name_after_earliest_p(const PhaseIndexEntry *entries, int32_t count)
 {
     const PhaseIndexEntry *earliest = earliest_p_entry(entries, count);
@@ -67,6 +67,14 @@ bool name_after_earliest_p(const PhaseIndexEntry *entries, int32_t count)
         console_printf("\nERROR: unable to open: %s.%s\n", time_text, station);
         return false;
     }
+    return true;
+}
+
+// Creates the output, unless it is the input itself under another name or
+// mode, and writes every entry's line. Returns false after a printed
+// failure.
+bool write_lines(const PhaseIndexEntry *entries, int32_t count)
+{
     if (strcmp(bantrel.output_path, bantrel.input_path) == 0 ||
         platform_same_file(bantrel.output_path, bantrel.input_path)) {
         console_printf("\n");
@@ -74,13 +82,6 @@ bool name_after_earliest_p(const PhaseIndexEntry *entries, int32_t count)
         console_printf("\n");
         return false;
     }
-    return true;
-}
-
-// Creates the output and writes every entry's line. Returns false after a
-// printed failure.
-bool write_lines(const PhaseIndexEntry *entries, int32_t count)
-{
     bantrel.output = fopen(bantrel.output_path, "w");
     if (bantrel.output == nullptr) {
         console_printf("\nERROR: unable to open: %s\n", bantrel.output_path);
