@@ -164,6 +164,8 @@ TEST_F(KorvenSettings, Lists)
         {"PERIOD_VALUES=-1,2\n", defaults_d, defaults_p, 2},
         {"PERIOD_VALUES=inf\n", defaults_d, defaults_p, 2},
         {"PERIOD_VALUES=nan\n", defaults_d, defaults_p, 2},
+        {"PERIOD_VALUES=1,1e38\n", defaults_d, defaults_p, 2},  // the axis would end at 1e39
+        {"PERIOD_VALUES=1,1e37\n", defaults_d, {1.0f, 1.0e37f}, 2},
         {"PERIOD_VALUES=\n", defaults_d, defaults_p, 2},
         {"DAMPING_VALUES=0.05,1.0\n", defaults_d, defaults_p, 2},
         {"DAMPING_VALUES=-0.05\n", defaults_d, defaults_p, 2},

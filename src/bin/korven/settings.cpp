@@ -1,7 +1,6 @@
 // KORVEN's settings: the built-in period and damping tables, the defaults of
 // the settings record and the reader of the [KORVEN] section of quorvel.ini.
 // The command line is read by main.cpp after this, so switches win.
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -85,12 +84,16 @@ int16_t read_number_list(char *value, char *buf, FILE *file, float *table, int16
     return count;
 }
 
+// Beyond this the period axis would end at a power of ten above the float
+// range.
+constexpr float LONGEST_PERIOD = 1.0e37f;
+
 // A period table must hold positive, finite periods, shortest first: the
 // oscillator and the logarithmic period axis need nothing less.
 bool periods_usable(const float *periods, int16_t count)
 {
     for (int16_t j = 0; j < count; ++j) {
-        if (!std::isfinite(periods[j]) || !(periods[j] > 0.0f))
+        if (!(periods[j] > 0.0f && periods[j] <= LONGEST_PERIOD))
             return false;
         if (j > 0 && !(periods[j] > periods[j - 1]))
             return false;
