@@ -125,12 +125,15 @@ def test_directory_and_cleaning(binary, work):
     sf.write(os.path.join(sub, 'x.sud'),
              sf.descrip_trace(sid, START, 'i', [9],
                               long_id=sf.long_station_id('', '../up', 'H/Z')),
-             sf.descrip_trace(sf.station_id('Q.'), START, 'i', [8]))
+             sf.descrip_trace(sf.station_id('Q.'), START, 'i', [8]),
+             # A start time no layout can show: no '*' in the name.
+             sf.descrip_trace(sf.station_id('NAN'), float('nan'), 'i', [7]))
     code, out = run(binary, 'Sub.Dir/x.sud', cwd=work)
     check(code == 0, 'clean: exit code %d\n%s' % (code, out))
     made = sorted(os.listdir(sub))
     check(made == sorted(['x.sud', '%s-___up-H_Z.mat' % START_TEXT,
-                          '%s-Q-0.mat' % START_TEXT]), 'clean: files %s' % made)
+                          '%s-Q-0.mat' % START_TEXT, '_' * 12 + '-NAN-0.mat']),
+          'clean: files %s' % made)
     check(not any(name.endswith('.mat') for name in os.listdir(work)),
           'clean: nothing in the current directory')
     path = os.path.join(sub, '%s-___up-H_Z.mat' % START_TEXT)

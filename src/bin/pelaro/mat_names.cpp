@@ -44,6 +44,8 @@ bool name_mat_file(const ChannelIndexEntry *entry)
                       suds_load_double(body + SUDS_DESCRIPTRACE_TIME_CORRECTION);
     char time_text[FORMAT_BUFFER_SIZE];
     snprintf(time_text, sizeof time_text, "%s", format_time(start, 1));
+    // A time no layout can show comes out as '*'s.
+    platform_clean_name(time_text);
 
     char long_station[NAME_PART_SIZE];
     char long_component[NAME_PART_SIZE];
