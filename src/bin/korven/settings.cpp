@@ -111,31 +111,20 @@ bool dampings_usable(const float *dampings, int16_t count)
     return true;
 }
 
-// Reads a list key into a scratch table and keeps it only when usable.
-void read_period_list(char *value, char *buf, FILE *file)
+// Reads a list key into a scratch table and stores it in table and *count
+// only when usable; else prints warning and the table keeps what it held.
+void read_checked_list(char *value, char *buf, FILE *file, float *table, int16_t *count,
+                       int16_t capacity, bool (*usable)(const float *, int16_t),
+                       const char *warning)
 {
-    static float periods[MAX_PERIODS];
-    int16_t count = read_number_list(value, buf, file, periods, MAX_PERIODS);
-    if (!periods_usable(periods, count)) {
-        fprintf(stderr, "\nWARNING: PERIOD_VALUES must be positive and ascending; "
-                        "default periods used\n");
+    float scratch[MAX_PERIODS];
+    int16_t read = read_number_list(value, buf, file, scratch, capacity);
+    if (!usable(scratch, read)) {
+        fputs(warning, stderr);
         return;
     }
-    memcpy(period_values, periods, sizeof(float) * static_cast<size_t>(count));
-    num_periods = count;
-}
-
-void read_damping_list(char *value, char *buf, FILE *file)
-{
-    float dampings[MAX_DAMPINGS];
-    int16_t count = read_number_list(value, buf, file, dampings, MAX_DAMPINGS);
-    if (!dampings_usable(dampings, count)) {
-        fprintf(stderr, "\nWARNING: DAMPING_VALUES must lie from 0 to below 1; "
-                        "default dampings used\n");
-        return;
-    }
-    memcpy(damping_values, dampings, sizeof(float) * static_cast<size_t>(count));
-    num_dampings = count;
+    memcpy(table, scratch, sizeof(float) * static_cast<size_t>(read));
+    *count = read;
 }
 
 // Handles one line of the section. Returns the line that decides whether the
@@ -179,9 +168,15 @@ const char *apply_line(char *line, char *buf, FILE *file, SpectraSettings *setti
         case KEY_PERIOD_VALUES:
             buf[0] = '\0';
             if (entry.key == KEY_DAMPING_VALUES)
-                read_damping_list(ini_value(line, 0), buf, file);
+                read_checked_list(ini_value(line, 0), buf, file, damping_values, &num_dampings,
+                                  MAX_DAMPINGS, dampings_usable,
+                                  "\nWARNING: DAMPING_VALUES must lie from 0 to below 1; "
+                                  "default dampings used\n");
             else
-                read_period_list(ini_value(line, 0), buf, file);
+                read_checked_list(ini_value(line, 0), buf, file, period_values, &num_periods,
+                                  MAX_PERIODS, periods_usable,
+                                  "\nWARNING: PERIOD_VALUES must be positive and ascending; "
+                                  "default periods used\n");
             return buf[0] != '\0' ? buf : line;
         }
         return line;
