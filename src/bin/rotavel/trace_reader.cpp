@@ -1,31 +1,18 @@
 // The piece reader: walks the sorted index and delivers each trace's data
 // block in pieces of at most 32768 bytes through one reused buffer, so a
-// trace of any length is drawn in constant memory. Also the program's own
-// sample-format table and the baseline of a piece.
+// trace of any length is drawn in constant memory. Also the sample format of
+// a piece (from the shared table) and its baseline.
 #include <cstring>
 
 #include "console_printf.h"
 #include "rotavel.h"
+#include "sample_format.h"
 
 TraceChunk drum_chunk;
 uint8_t *drum_sample_buffer;
 DrumSampleFormat drum_sample_format;
 
 namespace {
-
-struct DrumFormatRow {
-    char letter;
-    DrumSampleFormat format;
-};
-
-const DrumFormatRow drum_format_table[] = {
-    {'2', {4, 0.0f, 8388607.0f}},
-    {'i', {2, 0.0f, 32767.0f}},
-    {'l', {4, 0.0f, 2147483648.0f}},
-    {'q', {2, 0.0f, 2048.0f}},
-    {'s', {2, 2048.0f, 2048.0f}},
-    {'u', {2, 32767.0f, 32767.0f}},
-};
 
 enum ReaderAction { READER_START, READER_CONTINUE, READER_NEXT };
 
@@ -104,12 +91,11 @@ int16_t take_next_record(const DrumChannelRecord *records, int16_t count)
 
 void set_drum_sample_format(char data_type)
 {
-    for (const DrumFormatRow &row : drum_format_table) {
-        if (row.letter == data_type) {
-            drum_sample_format = row.format;
-            return;
-        }
-    }
+    // The shared table leaves its record as it was for any other letter.
+    set_sample_format(data_type);
+    drum_sample_format.bytes_per_sample = sample_format.bytes_per_sample;
+    drum_sample_format.zero_offset = static_cast<float>(sample_format.zero_offset);
+    drum_sample_format.full_scale = static_cast<float>(sample_format.full_scale);
 }
 
 int16_t read_next_chunk(const DrumChannelRecord *records, int16_t count)
