@@ -10,29 +10,13 @@
 #include <sys/stat.h>
 
 #include "korven.h"
+#include "sample_format.h"
 #include "suds.h"
 #include "timeutil.h"
 
 WaveformSampleFormat waveform_format;
 
 namespace {
-
-struct SampleLetterEntry {
-    char letter;
-    int32_t bytes_per_sample;
-    double zero_offset;
-    int16_t unsigned_words;
-};
-
-// Data type letters of a DescripTrace that can be converted.
-const SampleLetterEntry sample_letters[] = {
-    {SUDS_SAMPLE_INT24, 4, 0.0, 0},
-    {SUDS_SAMPLE_INT16, 2, 0.0, 0},
-    {SUDS_SAMPLE_INT32, 4, 0.0, 0},
-    {SUDS_SAMPLE_INT12, 2, 0.0, 0},
-    {SUDS_SAMPLE_OFFSET12, 2, 2048.0, 0},
-    {SUDS_SAMPLE_OFFSET16, 2, 32767.0, 1},
-};
 
 // Copies at most length characters of field into the text at dest (length
 // + 1 bytes), terminated.
@@ -211,15 +195,15 @@ int16_t read_trace_samples(int16_t fd, SpectraSettings *settings, int32_t data_l
 
 int set_waveform_sample_format(char letter)
 {
-    for (const SampleLetterEntry &entry : sample_letters) {
-        if (entry.letter != letter)
-            continue;
-        waveform_format.bytes_per_sample = entry.bytes_per_sample;
-        waveform_format.zero_offset = entry.zero_offset;
-        waveform_format.unsigned_words = entry.unsigned_words;
-        return 1;
-    }
-    return 0;
+    // The shared table leaves its record untouched for an unknown letter.
+    sample_format = SampleFormat{};
+    set_sample_format(letter);
+    if (sample_format.bytes_per_sample == 0)
+        return 0;
+    waveform_format.bytes_per_sample = sample_format.bytes_per_sample;
+    waveform_format.zero_offset = sample_format.zero_offset;
+    waveform_format.unsigned_words = letter == SUDS_SAMPLE_OFFSET16;
+    return 1;
 }
 
 int station_matches(uint8_t *wanted, const uint8_t *trace)
