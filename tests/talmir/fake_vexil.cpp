@@ -28,6 +28,7 @@ void vexil_line_type(int16_t type) { record("line", 0, 0, type); }
 void vexil_window(float xmin, float ymin, float, float) { record("window", xmin, ymin, 0); }
 void vexil_fill_rect(float x1, float y1, float, float, int16_t colour) { record("fill", x1, y1, colour); }
 void vexil_set_hardcopy(int16_t) {}
+int16_t vexil_plot_outcome(void) { return 1; }
 void vexil_set_title(const char *) {}
 int16_t vexil_wait_event(int16_t) { return 0; }
 void vexil_refresh(void) {}

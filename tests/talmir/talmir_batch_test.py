@@ -340,12 +340,30 @@ def test_bad_printouts(bindir):
     run.done()
 
 
+def test_hardcopy_failure(bindir):
+    # A hardcopy that cannot be made ends the batch run with exit code 1;
+    # the events taken are saved all the same.
+    cases = [
+        ("command fails", ["HARDCOPY = /bin/false"], {}),
+        ("interpreter missing", [], {"COMSPEC": "/nonexistent/sh"}),
+        ("no temporary file", ["TEMPDIR = /nonexistent/dir"], {}),
+    ]
+    for name, vexil_keys, env in cases:
+        run = Run(bindir, {}, vexil_keys)
+        run.drop("a.prt", prt_printout([(2003, 6, 15, 14, 30, 12.5, 10, 0.0, 45, 0.0, 1.0, 1.0)]))
+        code, out, err = run.run(env_extra=env)
+        check(code == 1, "hardcopy %s: exit code %d %s %s" % (name, code, out, err))
+        check(run.database() is not None and len(run.database()) == 2,
+              "hardcopy %s: database %s" % (name, run.database()))
+        run.done()
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--bin", required=True)
     args = parser.parse_args()
     for test in (test_intake_both_layouts, test_database_forms, test_map_records, test_settings,
-                 test_bad_printouts):
+                 test_bad_printouts, test_hardcopy_failure):
         test(args.bin)
     if FAILURES:
         print("%d failures" % len(FAILURES))

@@ -67,6 +67,12 @@ def queued(directory, name="plot0000.vxg"):
         return f.read()
 
 
+def outcome(out):
+    """The plot outcome that vexil_scene prints after the plot ended."""
+    marker = "scene done, outcome "
+    return out[out.index(marker) + len(marker)] if marker in out else None
+
+
 def queue_ini(directory):
     return "[2.X_VEXIL]\nPLOTQUEUE=%s\n" % directory
 
@@ -93,6 +99,7 @@ def test_metafile_records(bin_dir, work):
         data = queued(directory)
         check(code == 0 and data == expected,
               "%s: expected %s, got %s (%s)" % (scene, expected.hex(), data and data.hex(), err))
+        check(outcome(out) == "1", "%s: queued plot outcome %r" % (scene, out))
     check(len(HEAD + pen(3, 1, 1) + pen(2, 2, 2) + END) == 48, "48-byte example size")
 
 
@@ -194,6 +201,7 @@ def test_save_question(bin_dir, work):
         check(os.path.exists(os.path.join(directory, "plot0000.vxg")) == saved,
               "answer %r saves %s" % (answer, saved))
         check(("Plot saved as" in out) == saved, "answer %r message" % answer)
+        check(outcome(out) == "1", "answer %r: a saved or discarded plot succeeded" % answer)
         check(not os.path.exists(os.path.join(directory, "TEMP$.VXG")), "temporary file deleted")
 
 
@@ -209,6 +217,7 @@ def test_plot_mode_question(bin_dir, work):
               "mode question for %r: %r" % (key, out))
         check(os.path.exists(os.path.join(directory, "plot0000.vxg")) == file_written,
               "mode for %r writes a file: %s" % (key, file_written))
+        check(outcome(out) == "1", "mode for %r: outcome %r" % (key, out))
         if not file_written:
             check("ERROR: CreateWindow() failed: cannot open display\n" in out, "no display message")
 
@@ -254,6 +263,7 @@ def test_hardcopy(bin_dir, work):
     check(data == HEAD + pen(3, 1, 1) + pen(2, 2, 2) + END, "hardcopy sees the finished file")
     check(not os.path.exists(temp_path), "temporary file deleted after hardcopy")
     check("Plot saved" not in out and not os.listdir(directory) == [], "no queue after hardcopy")
+    check(outcome(out) == "1", "printed plot outcome: %r" % out)
 
     # HARDCOPY from the INI keeps its case; a failing command is reported.
     with open(os.path.join(home, "MyPrint"), "w") as f:
@@ -265,12 +275,14 @@ def test_hardcopy(bin_dir, work):
     check("\nERROR: Executing DOS command:\n\n   MyPrint '%s'\n\n" % temp_path.replace("'", "'\\''") in err,
           "failed command message: %r" % err)
     check(not os.path.exists(temp_path), "temporary file deleted after a failed command")
+    check(outcome(out) == "0", "failed command outcome: %r" % out)
 
     # An interpreter that cannot start keeps the temporary file.
     code, out, err = run(bin_dir, "example", directory, ini=queue_ini(directory) + "TEMPDIR=%s\n" % temp_dir,
                          args=("hardcopy",), program=program, env_extra={"COMSPEC": "/nonexistent/sh"})
     check("       Cannot locate /nonexistent/sh!\n" in err, "interpreter missing: %r" % err)
     check(os.path.exists(temp_path), "temporary file kept when the command did not start")
+    check(outcome(out) == "0", "command not started outcome: %r" % out)
 
 
 def test_temporary_file(bin_dir, work):
@@ -285,6 +297,7 @@ def test_temporary_file(bin_dir, work):
           in err, "failed copy message: %r" % err)
     check("Plot saved" not in out, "no saved line after a failed copy")
     check(os.path.exists(temp_path), "temporary file kept after a failed copy")
+    check(outcome(out) == "0", "failed copy outcome: %r" % out)
 
     # A temporary name that is a symbolic link is not followed.
     target = os.path.join(work, "victim")
@@ -297,6 +310,7 @@ def test_temporary_file(bin_dir, work):
     check("\nERROR: Cannot open temporary file: %s\n" % temp_path in err, "link refused: %r" % err)
     check(open(target).read() == "keep", "link target untouched")
     check(not os.path.exists(os.path.join(directory, "plot0000.vxg")), "nothing queued without a metafile")
+    check(outcome(out) == "0", "no metafile outcome: %r" % out)
 
 
 def test_states_and_modes(bin_dir, work):

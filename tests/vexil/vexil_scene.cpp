@@ -1,6 +1,7 @@
 // Runs one named drawing scene through the plotting library in a fresh
 // process, so that the file tests see a whole run: start-up with vexil.ini
-// in the current directory, one plot, its end (metafile, queue, command).
+// in the current directory, one plot, its end (metafile, queue, command)
+// and the outcome the library reports for it.
 // Usage: vexil_scene <scene>
 #include "vexil.h"
 
@@ -110,7 +111,7 @@ int main(int argc, char **argv)
             return 1;
         scene.draw();
         vexil_plot(0.0f, 0.0f, VEXIL_END_PLOT);
-        printf("\nscene done\n");
+        printf("\nscene done, outcome %d\n", vexil_plot_outcome());
         return 0;
     }
     return 2;

@@ -1,5 +1,5 @@
 // The display run. Batch: the event list, one poll, one plot file for the
-// hardcopy command. Interactive: the screen map and a loop of about 100 ms
+// hardcopy command (a hardcopy not made fails the run). Interactive: the screen map and a loop of about 100 ms
 // that redraws the clock each second, purges on its timer, polls the event
 // directory and answers the keys H, P and ESC. Timers run on the monotonic
 // clock; the picture is rebuilt from scratch at least hourly, so the
@@ -58,7 +58,8 @@ static bool run_batch(void)
     console_printf("\nPlotting events...\n");
     draw_events_and_boxes();
     end_map_plot();
-    return true;
+    // The library has reported why the hardcopy could not be made.
+    return vexil_plot_outcome() == 1;
 }
 
 // Draws the screen map again from an empty display list.

@@ -39,6 +39,7 @@ int16_t vexil_begin(int16_t mode)
     if (mode < 1 || mode > 3)
         mode = ask_plot_mode();
     s.plot_mode = mode;
+    s.file_plot = (mode == 2 || mode == 3) ? 1 : 0;
     if (mode == 2 || mode == 3)
         vexil_open_temp_file(); // on failure the first record lowers the plot to mode 1
 
@@ -77,6 +78,9 @@ static void end_plot(void)
         vexil_display_list_free();
     }
     s.plot_state = VEXIL_READY;
+    // A plot begun for a file that lost its metafile on the way (now mode 1)
+    // has failed; vexil_finish_file sets the outcome of the others.
+    s.plot_outcome = s.file_plot ? 0 : 1;
     if (s.plot_mode != 2 && s.plot_mode != 3)
         return;
     int16_t save = 1;

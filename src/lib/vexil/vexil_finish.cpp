@@ -1,7 +1,8 @@
 // The end of a plot written to a file: the end record, then the hardcopy
 // command or the copy into the plot queue under the next free plotNNNN.vxg,
-// then the temporary file is deleted. Messages go to the standard error
-// stream, the "Plot saved" lines to the standard output.
+// then the temporary file is deleted; and the outcome of the last ended plot.
+// Messages go to the standard error stream, the "Plot saved" lines to the
+// standard output.
 #include "vexil_metafile.h"
 #include "vexil_display_list.h"
 #include "vexil_state.h"
@@ -118,7 +119,8 @@ static void report_start_failure(int start_error)
 }
 
 // Runs the hardcopy command on the temporary file. Returns 0 when the
-// command started (whatever its exit code), -1 when it did not.
+// command ended with exit code 0, 1 when it ended with another, -1 when it
+// did not start.
 static int run_hardcopy(void)
 {
     VexilState &s = vexil_state;
@@ -138,7 +140,7 @@ static int run_hardcopy(void)
         return 0;
     report_command_failure(command_line.c_str());
     if (exit_code > 0)
-        return 0;
+        return 1;
     report_start_failure(start_error);
     return -1;
 }
@@ -175,8 +177,11 @@ int16_t vexil_finish_file(int16_t save)
 
     if (save != 0) {
         int outcome = s.hardcopy_flag ? run_hardcopy() : copy_into_queue();
-        if (outcome != 0)
+        if (outcome < 0)
             return -1;
+        s.plot_outcome = (outcome == 0) ? 1 : 0;
+    } else {
+        s.plot_outcome = 1;
     }
     if (remove(s.temp_path) != 0) {
         fprintf(stderr, "\nERROR: Unable to delete temporary file: %s\n", s.temp_path);
@@ -187,4 +192,9 @@ int16_t vexil_finish_file(int16_t save)
         printf("Plot queue occupies %ld kb.\n", static_cast<long>(s.queue_total / 1024 + 1));
     }
     return 0;
+}
+
+int16_t vexil_plot_outcome(void)
+{
+    return vexil_state.plot_outcome;
 }

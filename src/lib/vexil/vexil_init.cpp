@@ -120,6 +120,7 @@ int16_t vexil_init(const char *ini_path)
     s.colour_pending = 1;
     s.line_type_pending = 1;
     s.pen_style = VEXIL_PEN_SOLID;
+    s.plot_outcome = 1;
 
     if (ini_path != nullptr && ini_path[0] != '\0')
         vexil_read_ini(ini_path);

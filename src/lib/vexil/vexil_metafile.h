@@ -39,7 +39,9 @@ void vexil_write_plot_record(int16_t code, float x, float y);
 // hardcopy command or the copy into the plot queue, then the temporary file
 // is deleted. Returns 0, or -1 when the command could not start, the copy
 // or the deletion failed, or the file could not be completed (the temporary
-// file then stays, except after a failed deletion).
+// file then stays, except after a failed deletion). Sets the plot outcome
+// to 1 once the plot is printed, queued or discarded, to 0 when the command
+// ended with a non-zero exit code; leaves it as it was otherwise.
 int16_t vexil_finish_file(int16_t save);
 
 // Chooses the next free queue name into vexil_state.queue_path and the
