@@ -194,6 +194,15 @@ class TracePlacement(DrumCase):
         self.assertAlmostEqual(ops[47][2], level(2, 46), delta=NEAR)
         self.assertEqual(len(ops), 61)
 
+    def test_extreme_rates_keep_the_strokes_finite(self):
+        # A column step beyond the single range (rate 1e-44 on 1-second rows)
+        # and samples per column beyond it (rate 3e38 on long rows).
+        for rate, length in ((1e-44, '/L1'), (3e38, '/L20000000')):
+            with self.subTest(rate=rate):
+                ops = self.draw(trace([0, 100, -100, 50] * 10, rate=rate), '/T4', length)
+                self.assertTrue(ops)
+                self.assertTrue(all(abs(op[1]) <= 1e6 for op in ops), ops[:4])
+
     def test_trace_before_the_sheet_starts_with_sample_1000_as_envelope(self):
         # 100 samples a second, 10 s early, on 900-second rows: 31.25
         # samples a column; the first column spans samples 1000 to 1029,

@@ -2,6 +2,8 @@
 // that its time gives, drawn sample by sample or, for long lines, as one
 // min/max stroke per column of 1/300 unit; the scale bar with the first
 // piece; the baseline taken off the samples.
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 
@@ -29,6 +31,14 @@ struct PieceCursor {
     float x;
     float scale;   // plot units per count
 };
+
+// A positive step or count as a single, the largest single in place of one
+// beyond the range (a hostile rate): it draws as the infinite one would,
+// without an undefined conversion.
+float single_within_range(double value)
+{
+    return static_cast<float>(std::min(value, static_cast<double>(FLT_MAX)));
+}
 
 float level_of(const PieceCursor &cursor, double value)
 {
@@ -79,8 +89,8 @@ void draw_scale_bar(const TraceChunk &chunk)
 
 void draw_every_sample(const TraceChunk &chunk, PieceCursor cursor, int32_t skip)
 {
-    float step = static_cast<float>(ROW_WIDTH / (static_cast<double>(chunk.rate) *
-                                                 drum_settings.line_seconds));
+    float step = single_within_range(ROW_WIDTH / (static_cast<double>(chunk.rate) *
+                                                  drum_settings.line_seconds));
     plot_clamped(cursor.x, sample_level(chunk, cursor, skip), VEXIL_MOVE);
     for (int32_t i = skip + 1; i < chunk.samples; i++) {
         cursor.x += step;
@@ -168,8 +178,8 @@ void draw_trace_chunk(TraceChunk chunk)
                                   ROW_LEFT);
     cursor.scale = pitch / chunk.full_scale * s.magnification;
 
-    float per_column = static_cast<float>(static_cast<double>(chunk.rate) * s.line_seconds /
-                                          COLUMNS_PER_LINE);
+    float per_column = single_within_range(static_cast<double>(chunk.rate) * s.line_seconds /
+                                           COLUMNS_PER_LINE);
     if (!s.no_decimation_flag && per_column >= 2.0f)
         draw_envelope(chunk, cursor, skip, per_column);
     else
