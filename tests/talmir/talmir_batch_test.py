@@ -10,10 +10,12 @@ import argparse
 import math
 import os
 import shutil
+import signal
 import struct
 import subprocess
 import sys
 import tempfile
+import time
 
 FAILURES = []
 
@@ -358,12 +360,44 @@ def test_hardcopy_failure(bindir):
         run.done()
 
 
+def test_sigkill_keeps_events(bindir):
+    # Killed while the hardcopy command runs, after the printout was taken
+    # and deleted: the event is in talmir.evn all the same.
+    run = Run(bindir, {})
+    marker = os.path.join(run.dir, "printing")
+    script = os.path.join(run.dir, "slow.sh")
+    with open(script, "w") as f:
+        f.write('#!/bin/sh\necho $$ > "%s.part"\nmv "%s.part" "%s"\nexec sleep 30\n'
+                % (marker, marker, marker))
+    os.chmod(script, 0o755)
+    with open(os.path.join(run.dir, "talmir.ini"), "a") as f:
+        f.write("HARDCOPY = %s\n" % script)
+    run.drop("a.prt", prt_printout([(2003, 6, 15, 14, 30, 12.5, 10, 0.0, 45, 0.0, 1.0, 1.0)]))
+    env = dict(os.environ)
+    env.pop("DISPLAY", None)
+    env.pop("SUDS_ETC", None)
+    process = subprocess.Popen([run.talmir, "/B"], cwd=run.dir, env=env,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    end = time.monotonic() + 20
+    while not os.path.exists(marker) and process.poll() is None and time.monotonic() < end:
+        time.sleep(0.02)
+    process.kill()
+    process.wait()
+    if os.path.exists(marker):
+        os.kill(int(open(marker).read()), signal.SIGKILL)
+    check(os.listdir(run.events) == [], "SIGKILL: printout not taken %s" % os.listdir(run.events))
+    check(run.database() == ["10 = Date Format (10 = DOY, 4 = Month/Day)",
+                             evn_line(10, 2003, 6, 15, 14, 30, 12.5, 10.0, 45.0, 1.0, 1.0)],
+          "SIGKILL: database %s" % run.database())
+    run.done()
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--bin", required=True)
     args = parser.parse_args()
     for test in (test_intake_both_layouts, test_database_forms, test_map_records, test_settings,
-                 test_bad_printouts, test_hardcopy_failure):
+                 test_bad_printouts, test_hardcopy_failure, test_sigkill_keeps_events):
         test(args.bin)
     if FAILURES:
         print("%d failures" % len(FAILURES))

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """TALMIR unattended under Xvfb: printouts dropped by rename are taken within
 two seconds, H writes a hardcopy and the map comes back, P purges, ESC and
-SIGTERM end the run with exit code 0 and the database saved. Keys arrive on
+SIGTERM end the run with exit code 0 and the database saved, and a SIGKILL
+loses no event taken nor brings back one purged. Keys arrive on
 standard input as a pipe, as the console layer reads them.
 """
 import argparse
@@ -106,6 +107,30 @@ def test_sigterm_saves(bindir):
     run.done()
 
 
+def test_sigkill_keeps_events(bindir):
+    # Killed without warning: the event taken, and later the purge, are in
+    # talmir.evn already.
+    run = batch.Run(bindir, {"OLDEST_EVENT": "1", "PURGE_INTERVAL": "0"})
+    with open(os.path.join(run.dir, "talmir.evn"), "w") as f:
+        f.write("10 = Date Format (10 = DOY, 4 = Month/Day)\n")
+        f.write(batch.evn_line(10, 2020, 1, 1, 0, 0, 0.0, 45.0, -120.0, 5.0, 2.0) + "\n")
+    new_line = batch.evn_line(10, 2024, 6, 15, 14, 30, 12.5, 45.5, -120.25, 10.0, 3.0)
+    process = start(run)
+    drop_by_rename(run, "a.prt", batch.prt_printout(
+        [(2024, 6, 15, 14, 30, 12.5, 45, 30.0, 120, 15.0, 10.0, 3.0)], west=True))
+    check(wait_for(lambda: run.database() is not None and len(run.database()) == 3, 2.0),
+          "SIGKILL: event not saved when taken %s" % run.database())
+    send(process, b"p")
+    check(wait_for(lambda: run.database() is not None and len(run.database()) == 2, 2.0),
+          "SIGKILL: purge not saved %s" % run.database())
+    process.kill()
+    process.wait()
+    check(run.database() is not None and run.database()[1:] == [new_line],
+          "SIGKILL: database %s" % run.database())
+    check(not os.path.exists(os.path.join(run.dir, "talmir.evn.tmp")), "SIGKILL: temporary file left")
+    run.done()
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--bin", required=True)
@@ -117,6 +142,7 @@ def main():
         os.execvp("xvfb-run", ["xvfb-run", "-a", sys.executable] + sys.argv)
     test_keys_and_intake(args.bin)
     test_sigterm_saves(args.bin)
+    test_sigkill_keeps_events(args.bin)
     if FAILURES:
         print("%d failures" % len(FAILURES))
         sys.exit(1)

@@ -39,6 +39,26 @@ static void catch_stop_signals(void)
     sigaction(SIGHUP, &action, nullptr);
 }
 
+// Polls the event directory. Each printout is deleted as soon as its event
+// is taken, so new events are saved at once: a crash or a power cut loses
+// none of them.
+static int16_t poll_event_directory(void)
+{
+    int16_t result = scan_event_directory();
+    if (result != SCAN_NOTHING)   // a failed scan may have taken some too
+        checkpoint_event_database();
+    return result;
+}
+
+// Purges old events; the database follows when any went.
+static bool purge_events(void)
+{
+    if (!purge_old_events())
+        return false;
+    checkpoint_event_database();
+    return true;
+}
+
 static void draw_events_and_boxes(void)
 {
     plot_events();
@@ -50,7 +70,7 @@ static bool run_batch(void)
 {
     if (!create_event_list())
         return false;
-    if (scan_event_directory() == SCAN_FAILED)
+    if (poll_event_directory() == SCAN_FAILED)
         return false;
     console_printf("\nGenerating base map...");
     if (!build_base_map(VEXIL_MODE_FILE))
@@ -97,7 +117,7 @@ static bool run_interactive(void)
         return false;
     if (!create_event_list())
         return false;
-    if (scan_event_directory() == SCAN_FAILED)
+    if (poll_event_directory() == SCAN_FAILED)
         return false;
     plot_events();
     draw_latest_event();
@@ -118,14 +138,14 @@ static bool run_interactive(void)
         bool rebuild = now >= next_rebuild;
         if (purge_on_timer && now >= next_purge) {
             next_purge = now + purge_period_ms;
-            rebuild = purge_old_events() || rebuild;
+            rebuild = purge_events() || rebuild;
         }
         if (rebuild) {
             if (!rebuild_map())
                 return false;
             next_rebuild = now + REBUILD_PERIOD_MS;
         }
-        if (scan_event_directory() == SCAN_NEW_EVENTS) {
+        if (poll_event_directory() == SCAN_NEW_EVENTS) {
             plot_events();
             draw_latest_event();
             vexil_refresh();
@@ -137,7 +157,7 @@ static bool run_interactive(void)
             if (!make_hardcopy())
                 return false;
             next_rebuild = platform_monotonic_ms() + REBUILD_PERIOD_MS;
-        } else if ((key == 'P' || key == 'p') && purge_old_events()) {
+        } else if ((key == 'P' || key == 'p') && purge_events()) {
             if (!rebuild_map())
                 return false;
             next_rebuild = platform_monotonic_ms() + REBUILD_PERIOD_MS;

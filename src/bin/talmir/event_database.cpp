@@ -1,10 +1,12 @@
 // The event database talmir.evn: a header line with the date form, then one
 // line per event, newest first. Saved through a temporary file renamed over
-// the old one, so a failed save never leaves a half-written database.
+// the old one, so a failed save never leaves a half-written database; saved
+// during the run too, whenever events came or went, and at exit.
 #include "event_list.h"
 #include "map_settings.h"
 
 #include "console_printf.h"
+#include "sharing.h"
 #include "textio.h"
 #include "time_format.h"
 
@@ -12,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 
 constexpr size_t DATABASE_LINE_SIZE = 256;
 constexpr char TEMPORARY_SUFFIX[] = ".tmp";
@@ -25,16 +28,17 @@ void set_event_database_loaded(bool loaded)
     database_loaded = loaded;
 }
 
-void save_event_database(void)
+// Names the temporary file beside the database into temporary.
+static void temporary_name(char *temporary, size_t size)
 {
-    if (!database_loaded)
-        return;
-    const char *path = map_settings.event_database;
-    char temporary[MAP_PATH_SIZE + sizeof TEMPORARY_SUFFIX];
-    snprintf(temporary, sizeof temporary, "%s%s", path, TEMPORARY_SUFFIX);
-    FILE *fp = nullptr;
-    if (!open_with_retry(temporary, "w", &fp))
-        return;
+    snprintf(temporary, size, "%s%s", map_settings.event_database, TEMPORARY_SUFFIX);
+}
+
+// Writes the header and every record into fp (the temporary file, opened),
+// closes it and renames it over the database once everything reached the
+// disk. Returns false, the temporary file removed, when anything failed.
+static bool write_through_temporary(FILE *fp, const char *temporary)
+{
     const int16_t code = map_settings.date_format;
     bool written = platform_printf(fp, "%d = Date Format (10 = DOY, 4 = Month/Day)\n", code) == 0;
     EventRecord record;
@@ -44,12 +48,45 @@ void save_event_database(void)
                                   record.longitude, static_cast<double>(record.depth),
                                   static_cast<double>(record.magnitude)) == 0;
     }
+    // On the disk before the rename, so that a power cut leaves the old
+    // database or the new one, never an empty file.
+    if (written && (platform_flush(fp) != 0 || fsync(fileno(fp)) != 0))
+        written = false;
     if (platform_close(fp) != 0)
         written = false;
-    if (!written || rename(temporary, path) != 0) {
+    if (!written || rename(temporary, map_settings.event_database) != 0) {
         remove(temporary);
-        console_printf("ERROR: Write error on file: %s\n", path);
+        return false;
     }
+    return true;
+}
+
+void save_event_database(void)
+{
+    if (!database_loaded)
+        return;
+    char temporary[MAP_PATH_SIZE + sizeof TEMPORARY_SUFFIX];
+    temporary_name(temporary, sizeof temporary);
+    FILE *fp = nullptr;
+    if (!open_with_retry(temporary, "w", &fp))
+        return;
+    if (!write_through_temporary(fp, temporary))
+        console_printf("ERROR: Write error on file: %s\n", map_settings.event_database);
+}
+
+bool checkpoint_event_database(void)
+{
+    if (!database_loaded)
+        return true;
+    char temporary[MAP_PATH_SIZE + sizeof TEMPORARY_SUFFIX];
+    temporary_name(temporary, sizeof temporary);
+    FILE *fp = platform_open_exclusive(temporary, "w");
+    if (fp == nullptr || !write_through_temporary(fp, temporary)) {
+        console_printf("WARNING: Event database not saved yet: %s\n",
+                       map_settings.event_database);
+        return false;
+    }
+    return true;
 }
 
 // Reads one database line into *record. Returns false when the line does not

@@ -1,7 +1,7 @@
 // The events the map shows: one list in memory, newest first, kept across
 // runs in the event database talmir.evn (first line the date form, then one
 // line per event). Created and loaded at the start of the display run; saved
-// and released when the program ends.
+// whenever events came or went, and at exit; released when the program ends.
 #pragma once
 #include <cstdint>
 
@@ -45,6 +45,12 @@ bool event_values_valid(const EventRecord *record);
 // write and the close succeeded. Writes nothing unless the database was
 // loaded. Runs at program exit.
 void save_event_database(void);
+
+// Writes the database as save_event_database does, in the middle of a run:
+// one attempt, the map plot left open, and a failure only warns ("WARNING:
+// Event database not saved yet"), as the next save tries again. Writes
+// nothing unless the database was loaded. Returns false when not written.
+bool checkpoint_event_database(void);
 
 // Reads the database into the list. A missing file is an empty database.
 // Returns false after "ERROR: Read error on file: %s" (records read before
