@@ -142,7 +142,8 @@ def test_round_trip(binary, work):
 def test_wid2_lines(binary, work):
     """WID2 columns: long and short names, angles, rate, time rounding."""
     long_sid = sf.station_id('abcde', component='n')
-    short_sid = sf.station_id('xyz', component='e')
+    # Five characters as stored: the index cuts its key to four, WID2 not.
+    short_sid = sf.station_id('xyzwv', component='e')
     sf.write(os.path.join(work, 'wid.sud'),
              sf.station_comp(long_sid, azimuth=90, incidence=45),
              sf.descrip_trace(long_sid, START, 'i', [1],
@@ -158,7 +159,7 @@ def test_wid2_lines(binary, work):
     first, second = blocks[0][0], blocks[1][0]
     check(first == 'WID2 1999/05/23 14:25:01.750 LONGS HHZ      CM6        1 '
                    ' 100.500000   1.00E+00   1.000         90.0 45.0', 'wid2 long: ' + first)
-    check(second == 'WID2 1999/05/23 14:25:00.000 xyz     E      CM6        2 '
+    check(second == 'WID2 1999/05/23 14:25:00.000 xyzwv   E      CM6        2 '
                     '  20.000000   1.00E+00   1.000         -1.0 -1.0', 'wid2 short: ' + second)
     columns = {(6, 15): '1999/05/23', (17, 28): '14:25:01.750', (30, 34): 'LONGS',
                (36, 38): 'HHZ', (45, 47): 'CM6', (49, 56): '       1',
