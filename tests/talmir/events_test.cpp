@@ -1,6 +1,7 @@
 // The event list: order of insertion, purge by age from the newest event,
 // walking with first_event and next_event, and the database round trip with
 // the exact header line; plus the circles and the latest-event box.
+#include "event_intake.h"
 #include "event_list.h"
 #include "event_symbols.h"
 #include "fake_vexil.h"
@@ -11,6 +12,8 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -117,6 +120,31 @@ TEST_F(EventListTest, NotSavedBeforeALoad)
     set_event_database_loaded(false);
     save_event_database();
     EXPECT_NE(access(path.c_str(), F_OK), 0);
+}
+
+// A printout that another program holds locked is given back and brings
+// nothing new (no redraw, no save) until it can be read; then it is taken.
+TEST_F(EventListTest, LockedPrintoutWaitsForTheNextScan)
+{
+    std::string dir = "/tmp/talmir_scan_" + std::to_string(getpid());
+    mkdir(dir.c_str(), 0700);
+    snprintf(map_settings.event_dir, MAP_PATH_SIZE, "%s", dir.c_str());
+    std::string printout = dir + "/a.prt";
+    std::ofstream(printout) << "  DATE    ORIGIN\n"
+                            << " 030615 1430 12.50 10  0.00  45  0.00   1.00   1.00\n";
+    FILE *writer = fopen(printout.c_str(), "r");
+    ASSERT_NE(writer, nullptr);
+    ASSERT_EQ(flock(fileno(writer), LOCK_EX), 0);
+    EXPECT_EQ(scan_event_directory(), SCAN_NOTHING);
+    EXPECT_EQ(scan_event_directory(), SCAN_NOTHING);
+    EXPECT_EQ(access(printout.c_str(), F_OK), 0);
+    EXPECT_TRUE(contents().empty());
+    fclose(writer);
+    EXPECT_EQ(scan_event_directory(), SCAN_NEW_EVENTS);
+    EXPECT_EQ(contents().size(), 1u);
+    EXPECT_NE(access(printout.c_str(), F_OK), 0);
+    EXPECT_EQ(scan_event_directory(), SCAN_NOTHING);
+    rmdir(dir.c_str());
 }
 
 TEST_F(EventListTest, CirclesAndLatestBox)

@@ -195,8 +195,17 @@ TEST(Layers, LineData)
     EXPECT_EQ(calls_of("line").back().value, 2);
     draws = calls_of("draw");
     EXPECT_GE(draws.size(), 2u);
+    // Before any COLOR or LINE line the labels pen, selected for the corner
+    // labels just before, draws on: no pen call of its own.
+    std::string plain = write_file("plain", "u 0 0\nd 10 20\n");
+    snprintf(map_settings.line_data_file, MAP_PATH_SIZE, "%s", plain.c_str());
+    fake_vexil_calls.clear();
+    ASSERT_TRUE(plot_line_data());
+    EXPECT_TRUE(calls_of("color").empty() && calls_of("line").empty());
+    EXPECT_FALSE(calls_of("draw").empty());
     remove(path.c_str());
     remove(text.c_str());
+    remove(plain.c_str());
 }
 
 TEST(Symbols, LegendClassesAndPanel)
@@ -223,6 +232,7 @@ TEST(Symbols, LegendClassesAndPanel)
         {"SYSTEM TIME", 5.0f, 3.875f}, {"LATEST EVENT", 5.0f, 3.475f},
         {" = STATION", 4.675f, 2.65f}, {" = LATEST", 4.65f, 2.375f},
         {"100% MAP", 5.1f, 2.025f}, {" >= 2.5", 4.75f, 1.475f},
+        {"", 5.1f, 1.725f},   // the empty heading: pen and move all the same
     };
     auto texts = calls_of("text");
     for (const auto &row : expected) {

@@ -303,6 +303,11 @@ def test_settings(bindir):
             check("ERROR: read permission denied:" in out, "settings: both station lines")
         check(run.database() is None, "settings %s: database written" % keys)
         run.done()
+    # An origin beyond the poles is no fault of the check: the map is drawn.
+    run = Run(bindir, {"ORIGIN_LAT": "100", "ORIGIN_LON": "400"})
+    code, out, _ = run.run()
+    check(code == 0, "settings: origin beyond the poles %d %s" % (code, out))
+    run.done()
     # GRID_TYPE N without GRID_TICKS passes.
     run = Run(bindir, {"GRID_TYPE": "n", "GRID_TICKS": None})
     code, out, _ = run.run()

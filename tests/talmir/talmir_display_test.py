@@ -107,6 +107,25 @@ def test_sigterm_saves(bindir):
     run.done()
 
 
+def test_endless_purge_interval(bindir):
+    # A PURGE_INTERVAL too long to come in any run never purges.
+    run = batch.Run(bindir, {"OLDEST_EVENT": "1", "PURGE_INTERVAL": "1E300"})
+    lines = ["10 = Date Format (10 = DOY, 4 = Month/Day)",
+             batch.evn_line(10, 2024, 1, 1, 0, 0, 0.0, 45.0, -120.0, 5.0, 2.0),
+             batch.evn_line(10, 2020, 1, 1, 0, 0, 0.0, 45.0, -120.0, 5.0, 2.0)]
+    with open(os.path.join(run.dir, "talmir.evn"), "w") as f:
+        f.write("\n".join(lines) + "\n")
+    process = start(run)
+    process.send_signal(signal.SIGTERM)
+    try:
+        code = process.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        code = None
+    check(code == 0 and run.database() == lines, "endless purge interval: %s %s" % (code, run.database()))
+    run.done()
+
+
 def test_sigkill_keeps_events(bindir):
     # Killed without warning: the event taken, and later the purge, are in
     # talmir.evn already.
@@ -143,6 +162,7 @@ def main():
     test_keys_and_intake(args.bin)
     test_sigterm_saves(args.bin)
     test_sigkill_keeps_events(args.bin)
+    test_endless_purge_interval(args.bin)
     if FAILURES:
         print("%d failures" % len(FAILURES))
         sys.exit(1)

@@ -14,10 +14,14 @@
 #include "vexil.h"
 #include "wall_clock.h"
 
+#include <cmath>
 #include <csignal>
 
 constexpr int64_t CLOCK_PERIOD_MS = 1000;
 constexpr int64_t REBUILD_PERIOD_MS = 3600 * 1000;
+// A longer PURGE_INTERVAL (about 30 years) is taken as this, so that its
+// milliseconds fit the clock's integers.
+constexpr double PURGE_PERIOD_MAX_MS = 1e12;
 constexpr int16_t KEY_ESC = 27;
 
 static volatile sig_atomic_t stop_requested = 0;
@@ -123,7 +127,8 @@ static bool run_interactive(void)
     draw_latest_event();
 
     const bool purge_on_timer = map_settings.purge_interval > 0.1;
-    const int64_t purge_period_ms = static_cast<int64_t>(map_settings.purge_interval * 1000.0);
+    const int64_t purge_period_ms =
+        static_cast<int64_t>(std::fmin(map_settings.purge_interval * 1000.0, PURGE_PERIOD_MAX_MS));
     int64_t now = platform_monotonic_ms();
     int64_t last_clock = now;
     int64_t next_purge = now + purge_period_ms;

@@ -36,9 +36,9 @@ static void plot_text(MapPoint position, bool centred, const char *format, va_li
 {
     char text[PLOT_TEXT_SIZE];
     vsnprintf(text, sizeof text, format, values);
+    // An empty text (no title, say) still selects the pen and moves to the
+    // point, as every text does.
     int32_t length = static_cast<int32_t>(strlen(text));
-    if (length == 0)
-        return;
     const PenSetting &pen = map_settings.pens[PEN_TEXT];
     set_pen(pen);
     vexil_text(position.x, position.y, pen.size, text, 0.0f, centred ? -length : length);

@@ -214,9 +214,11 @@ static bool is_summary_name(const char *name)
     return dot != nullptr && (strcasecmp(dot + 1, "evt") == 0 || strcasecmp(dot + 1, "evl") == 0);
 }
 
-// Claims, reads and deletes one printout. Returns false only on a fatal
-// failure (out of memory).
-static bool handle_printout(const char *name)
+// Claims, reads and deletes one printout. Returns READ_TAKEN when it was
+// taken and deleted, READ_FATAL when the event list ran out of memory, and
+// READ_UNREADABLE when it was left where it is (gone, skipped, or given back
+// for the next scan).
+static ReadOutcome handle_printout(const char *name)
 {
     const char *dir = map_settings.event_dir;
     char path[MAP_PATH_SIZE];
@@ -224,25 +226,25 @@ static bool handle_printout(const char *name)
     if (length < 0 || static_cast<size_t>(length) >= sizeof path) {
         if (note_file(name, true))
             console_printf("WARNING: Printout name too long, skipped: %s\n", name);
-        return true;
+        return READ_UNREADABLE;
     }
     char claimed[MAP_PATH_SIZE + 64];
     if (platform_claim_file(path, claimed, sizeof claimed) != 0) {
         if (errno != ENOENT && note_file(name, true))
             console_printf("WARNING: Unable to claim printout, skipped: %s\n", path);
-        return true;
+        return READ_UNREADABLE;
     }
     ReadOutcome outcome = take_printout(claimed, is_summary_name(name));
     if (outcome == READ_TAKEN) {
         forget_file(name);
-        return true;
+        return outcome;
     }
     // Not read: give the file back under its own name for the next scan.
     if (rename(claimed, path) != 0)
         console_printf("WARNING: Unable to restore printout: %s\n", claimed);
     if (outcome == READ_UNREADABLE && note_file(name, false))
         console_printf("WARNING: Unable to read printout, will retry: %s\n", path);
-    return outcome != READ_FATAL;
+    return outcome;
 }
 
 // True for a name that a claim gave (a printout not deleted after reading,
@@ -274,11 +276,14 @@ int16_t scan_event_directory(void)
         const NotedFile *noted = find_noted(name);
         if (noted != nullptr && noted->skipped)
             continue;
-        result = SCAN_NEW_EVENTS;
-        if (!handle_printout(name)) {
+        // A printout left for the next scan brings nothing new: no redraw.
+        ReadOutcome outcome = handle_printout(name);
+        if (outcome == READ_FATAL) {
             result = SCAN_FAILED;
             break;
         }
+        if (outcome == READ_TAKEN)
+            result = SCAN_NEW_EVENTS;
     }
     platform_dir_search_free(&found);
     return result;

@@ -7,8 +7,8 @@
 enum ScanResult : int16_t { SCAN_FAILED = 0, SCAN_NOTHING = 1, SCAN_NEW_EVENTS = 2 };
 
 // Takes the first event of every printout in the event directory. Returns
-// SCAN_NOTHING when no printout was found, SCAN_NEW_EVENTS when at least one
-// was handled, SCAN_FAILED only when the event list ran out of memory. A
+// SCAN_NEW_EVENTS when at least one was taken (and deleted), SCAN_NOTHING
+// when none was, SCAN_FAILED only when the event list ran out of memory. A
 // printout that cannot be read is left for the next scan; one that cannot be
 // claimed or deleted is skipped from then on with one warning.
 int16_t scan_event_directory(void);

@@ -241,13 +241,13 @@ static void plot_binary_lines(FILE *fp, int *bad_points)
 }
 
 // The text form: U and D lines with latitude and longitude, COLOR and LINE
-// lines; keywords in any case.
+// lines; keywords in any case. Until the first COLOR or LINE line the pen of
+// the corner labels, drawn just before, stays in force.
 static void plot_text_lines(FILE *fp, int *bad_points)
 {
     char line[LONG_LINE_SIZE];
     bool have_previous = false;
     double lat = 0.0, lon = 0.0;
-    set_pen(map_settings.pens[PEN_LABELS]);
     while (fgets(line, sizeof line, fp) != nullptr) {
         str_upper(line);
         if ((line[0] == 'U' || line[0] == 'D') && line[1] == ' ') {

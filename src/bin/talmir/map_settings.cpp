@@ -352,15 +352,9 @@ bool check_map_settings(void)
     if (s.origin_lat == SETTING_NOT_GIVEN) {
         console_printf("ERROR: Origin Latitude is undefined\n");
         good = false;
-    } else if (!(std::fabs(s.origin_lat) <= 90.0)) {
-        console_printf("ERROR: Origin Latitude out of range: %.4lf\n", s.origin_lat);
-        good = false;
     }
     if (s.origin_lon == SETTING_NOT_GIVEN) {
         console_printf("ERROR: Origin Longitude is undefined\n");
-        good = false;
-    } else if (!(std::fabs(s.origin_lon) <= 360.0)) {
-        console_printf("ERROR: Origin Longitude out of range: %.4lf\n", s.origin_lon);
         good = false;
     }
     if (!check_grid())
