@@ -1,6 +1,8 @@
 // The plotting library's public calls, recorded instead of drawn.
 #include "fake_vexil.h"
 
+#include "map_geometry.h"
+#include "map_settings.h"
 #include "vexil.h"
 
 std::vector<FakeVexilCall> fake_vexil_calls;
@@ -40,4 +42,14 @@ void vexil_text(float x, float y, float height, const char *text, float angle, i
     record("text", x, y, n, shown);
     fake_vexil_calls.back().height = height;
     fake_vexil_calls.back().angle = angle;
+}
+
+void set_map(double lat0, double lon0, double extent)
+{
+    set_default_map_settings();
+    map_settings.origin_lat = lat0;
+    map_settings.origin_lon = lon0;
+    map_settings.extent = extent;
+    setup_map_geometry();
+    fake_vexil_calls.clear();
 }

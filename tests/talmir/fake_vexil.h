@@ -1,5 +1,6 @@
 // A recording stand-in for the plotting library, linked by the unit tests in
-// place of the real one: every pen call and text is kept in order.
+// place of the real one: every pen call and text is kept in order. Also the
+// map set-up that every table of cases starts from.
 #pragma once
 #include <string>
 #include <vector>
@@ -14,3 +15,7 @@ struct FakeVexilCall {
 };
 
 extern std::vector<FakeVexilCall> fake_vexil_calls;
+
+// Default settings with the map centre at lat0, lon0 and the extent given,
+// the geometry set up from them, and no calls recorded yet.
+void set_map(double lat0, double lon0, double extent);

@@ -13,16 +13,6 @@ namespace {
 
 const double K = M_PI / 180.0;
 
-void set_map(double lat0, double lon0, double extent)
-{
-    set_default_map_settings();
-    map_settings.origin_lat = lat0;
-    map_settings.origin_lon = lon0;
-    map_settings.extent = extent;
-    setup_map_geometry();
-    fake_vexil_calls.clear();
-}
-
 // The orthographic projection written from its textbook form.
 void reference_projection(double lat0, double lon0, double scale, double lat, double lon,
                           double *x, double *y)

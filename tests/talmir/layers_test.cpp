@@ -16,16 +16,6 @@
 
 namespace {
 
-void set_map(double lat0, double lon0, double extent)
-{
-    set_default_map_settings();
-    map_settings.origin_lat = lat0;
-    map_settings.origin_lon = lon0;
-    map_settings.extent = extent;
-    setup_map_geometry();
-    fake_vexil_calls.clear();
-}
-
 std::string write_file(const char *name, const std::string &bytes)
 {
     std::string path = std::string("/tmp/talmir_layers_") + std::to_string(getpid()) + name;

@@ -51,6 +51,16 @@ def drop_by_rename(run, name, text):
     os.rename(staging, os.path.join(run.events, name))
 
 
+def wait_end(process):
+    """The exit code, or None (and the process killed) after ten seconds."""
+    try:
+        return process.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+        return None
+
+
 def send(process, key):
     process.stdin.write(key)
     process.stdin.flush()
@@ -77,11 +87,7 @@ def test_keys_and_intake(bindir):
     send(process, b"p")   # the 2020 event is years older than the newest
     time.sleep(0.5)
     send(process, b"\x1b")
-    try:
-        code = process.wait(timeout=10)
-    except subprocess.TimeoutExpired:
-        process.kill()
-        code = None
+    code = wait_end(process)
     check(code == 0, "display: ESC exit code %s" % code)
     lines = run.database()
     check(lines is not None and len(lines) == 2 and lines[1].startswith("24*167+14:30:12.500"),
@@ -96,11 +102,7 @@ def test_sigterm_saves(bindir):
         [(2024, 6, 15, 14, 30, 12.5, 45, 30.0, 120, 15.0, 10.0, 3.0)]))
     wait_for(lambda: os.listdir(run.events) == [], 2.0)
     process.send_signal(signal.SIGTERM)
-    try:
-        code = process.wait(timeout=10)
-    except subprocess.TimeoutExpired:
-        process.kill()
-        code = None
+    code = wait_end(process)
     check(code == 0, "SIGTERM: exit code %s" % code)
     lines = run.database()
     check(lines is not None and len(lines) == 2, "SIGTERM: database %s" % lines)
@@ -117,11 +119,7 @@ def test_endless_purge_interval(bindir):
         f.write("\n".join(lines) + "\n")
     process = start(run)
     process.send_signal(signal.SIGTERM)
-    try:
-        code = process.wait(timeout=10)
-    except subprocess.TimeoutExpired:
-        process.kill()
-        code = None
+    code = wait_end(process)
     check(code == 0 and run.database() == lines, "endless purge interval: %s %s" % (code, run.database()))
     run.done()
 

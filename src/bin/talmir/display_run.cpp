@@ -86,15 +86,22 @@ static bool run_batch(void)
     return vexil_plot_outcome() == 1;
 }
 
-// Draws the screen map again from an empty display list.
-static bool rebuild_map(void)
+// Draws the whole screen map, in a new screen plot or over the open one,
+// and shows it. Returns false when the base map could not be built.
+static bool draw_screen_map(void)
 {
-    vexil_clear();
     if (!build_base_map(VEXIL_MODE_SCREEN))
         return false;
     draw_events_and_boxes();
     vexil_refresh();
     return true;
+}
+
+// Draws the screen map again from an empty display list.
+static bool rebuild_map(void)
+{
+    vexil_clear();
+    return draw_screen_map();
 }
 
 // H: the map into a plot file for the hardcopy command, then a new screen.
@@ -107,11 +114,7 @@ static bool make_hardcopy(void)
         return false;
     draw_events_and_boxes();
     end_map_plot();
-    if (!build_base_map(VEXIL_MODE_SCREEN))
-        return false;
-    draw_events_and_boxes();
-    vexil_refresh();
-    return true;
+    return draw_screen_map();
 }
 
 static bool run_interactive(void)

@@ -197,16 +197,6 @@ static ReadOutcome take_printout(const char *path, bool summary)
     return outcome;
 }
 
-bool read_evt_printout(const char *path)
-{
-    return take_printout(path, true) == READ_TAKEN;
-}
-
-bool read_prt_printout(const char *path)
-{
-    return take_printout(path, false) == READ_TAKEN;
-}
-
 // True for the .evt and .evl extensions, in any case.
 static bool is_summary_name(const char *name)
 {

@@ -12,11 +12,3 @@ enum ScanResult : int16_t { SCAN_FAILED = 0, SCAN_NOTHING = 1, SCAN_NEW_EVENTS =
 // printout that cannot be read is left for the next scan; one that cannot be
 // claimed or deleted is skipped from then on with one warning.
 int16_t scan_event_directory(void);
-
-// Takes the first event of the event summary file at path (claimed already)
-// and deletes the file. Returns false when the file could not be opened or
-// read (it is kept) or the insertion failed.
-bool read_evt_printout(const char *path);
-
-// The same for a PRT printout.
-bool read_prt_printout(const char *path);

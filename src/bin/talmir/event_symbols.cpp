@@ -84,10 +84,16 @@ void draw_latest_event(void)
                       static_cast<double>(newest.depth));
 }
 
-static void draw_rule(MapPoint point)
+// A rule across the panel at y (in the colour last selected), and the text
+// centred 0.15 below it, as it stands. Returns the y of the text.
+static float draw_ruled_text(float y, const char *text)
 {
-    vexil_plot(point.x, point.y, VEXIL_MOVE);
-    vexil_plot(point.x + 1.8f, point.y, VEXIL_DRAW);
+    const float x = map_geometry.x_max + 0.2f;
+    vexil_plot(x, y, VEXIL_MOVE);
+    vexil_plot(x + 1.8f, y, VEXIL_DRAW);
+    y -= 0.15f;
+    plot_text_centred(MapPoint{map_geometry.x_max + 1.1f, y, 1}, "%s", text);
+    return y;
 }
 
 static void draw_legend(MapPoint point)
@@ -147,19 +153,7 @@ void draw_side_panel(void)
     point.y -= 0.05f;
     plot_text_at(MapPoint{point.x + 0.05f, point.y, 1}, " = LATEST");
 
-    point.x = X + 0.2f;
-    point.y -= 0.2f;
-    draw_rule(point);
-    point.x = X + 1.1f;
-    point.y -= 0.15f;
-    plot_text_centred(point, "%s", s.title);
-    point.x = X + 0.2f;
-    point.y -= 0.15f;
-    draw_rule(point);
-    point.x = X + 1.1f;
-    point.y -= 0.15f;
-    plot_text_centred(point, "%s", s.legend_heading);
-    point.x = X + 0.7f;
-    point.y -= 0.15f;
-    draw_legend(point);
+    float y = draw_ruled_text(point.y - 0.2f, s.title);
+    y = draw_ruled_text(y - 0.15f, s.legend_heading);
+    draw_legend(MapPoint{X + 0.7f, y - 0.15f, 1});
 }
