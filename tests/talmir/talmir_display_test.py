@@ -2,11 +2,12 @@
 """TALMIR unattended under Xvfb: printouts dropped by rename are taken within
 two seconds, H writes a hardcopy and the map comes back, P purges, ESC and
 SIGTERM end the run with exit code 0 and the database saved, and a SIGKILL
-loses no event taken nor brings back one purged. Keys arrive on
-standard input as a pipe, as the console layer reads them.
+loses no event taken nor brings back one purged. Keys arrive through a
+pseudo-terminal, as from the console of the wall screen.
 """
 import argparse
 import os
+import pty
 import shutil
 import signal
 import subprocess
@@ -35,11 +36,16 @@ def wait_for(condition, seconds):
 
 
 def start(run):
+    """Starts the display with a pseudo-terminal as its console; the keys go
+    to process.keys, the terminal's other end."""
     env = dict(os.environ)
     env.pop("SUDS_ETC", None)
     out = open(os.path.join(run.dir, "out.txt"), "w")
-    process = subprocess.Popen([run.talmir], cwd=run.dir, env=env, stdin=subprocess.PIPE,
+    keys, console = pty.openpty()
+    process = subprocess.Popen([run.talmir], cwd=run.dir, env=env, stdin=console,
                                stdout=out, stderr=subprocess.STDOUT)
+    os.close(console)
+    process.keys = keys
     time.sleep(1.5)
     return process
 
@@ -59,11 +65,12 @@ def wait_end(process):
         process.kill()
         process.wait()
         return None
+    finally:
+        os.close(process.keys)
 
 
 def send(process, key):
-    process.stdin.write(key)
-    process.stdin.flush()
+    os.write(process.keys, key)
 
 
 def test_keys_and_intake(bindir):
@@ -141,7 +148,7 @@ def test_sigkill_keeps_events(bindir):
     check(wait_for(lambda: run.database() is not None and len(run.database()) == 2, 2.0),
           "SIGKILL: purge not saved %s" % run.database())
     process.kill()
-    process.wait()
+    wait_end(process)
     check(run.database() is not None and run.database()[1:] == [new_line],
           "SIGKILL: database %s" % run.database())
     check(not os.path.exists(os.path.join(run.dir, "talmir.evn.tmp")), "SIGKILL: temporary file left")
