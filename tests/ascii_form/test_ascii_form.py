@@ -11,6 +11,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'common'))
 import fixtures  # noqa: E402
 from suds_writer import (comment, descrip_trace, long_station_id, moment, samples,  # noqa: E402
                          station_id, structure)

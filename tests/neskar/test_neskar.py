@@ -14,6 +14,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'common'))
 import picker_reference as ref  # noqa: E402
 from suds_walk import walk  # noqa: E402
 from suds_writer import (NO_VALUE, UNSET_TIME, comment, descrip_trace, feature,  # noqa: E402

@@ -12,6 +12,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'common'))
 import picker_reference as ref  # noqa: E402
 from suds_writer import (descrip_trace, long_station_id, samples, station_id,  # noqa: E402
                          structure)

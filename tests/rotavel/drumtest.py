@@ -1,6 +1,6 @@
 """Running ROTAVEL in plot mode 3 and reading back the sheet it draws.
 
-Fixtures come from the independent struct writer (suds_writer.py). The
+Fixtures come from the independent struct writer (common/suds_writer.py). The
 plot metafile is handed by the plotting library to the HARDCOPY command of
 quorvel.ini, here a copy into the test's directory, and decoded below with
 struct, record by record, without any of the suite's own code.

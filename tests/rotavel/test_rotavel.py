@@ -8,6 +8,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'common'))
 import suds_writer as sw  # noqa: E402
 from drumtest import DrumCase, f32, main, strokes  # noqa: E402
 

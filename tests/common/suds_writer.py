@@ -1,4 +1,5 @@
-"""Independent SUDS writer for the ASCII-form tests: packs tags, bodies and
+"""Shared test helper: the independent SUDS writer that makes the fixtures of
+the ASCII-form, NESKAR and ROTAVEL tests. It packs tags, bodies and
 data blocks with Python's struct module at the byte offsets of the record
 model, without any of the suite's own code. Every body starts as zeros and
 gets each field explicitly, so a test can say exactly which bytes it expects.
