@@ -6,44 +6,23 @@ import os
 import select
 import shutil
 import subprocess
+import sys
 import time
 import unittest
 
-import korvenrun as kr
-import sudsfix as sf
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'common'))
+import korvenrun as kr  # noqa: E402
+import sudsfix as sf  # noqa: E402
+import xwindow  # noqa: E402
 
 TIMEOUT = 20.0
-
-
-def start_xvfb():
-    """Starts Xvfb on a free display; returns (process, display name)."""
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(['Xvfb', '-displayfd', str(write_end), '-screen', '0',
-                               '1024x768x24', '-nolisten', 'tcp'], pass_fds=(write_end,),
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    number = b''
-    deadline = time.time() + TIMEOUT
-    while not number.endswith(b'\n') and time.time() < deadline:
-        ready, _, _ = select.select([read_end], [], [], 0.5)
-        if not ready:
-            continue
-        chunk = os.read(read_end, 16)
-        if not chunk:
-            break
-        number += chunk
-    os.close(read_end)
-    if not number.strip():
-        server.kill()
-        raise RuntimeError('Xvfb did not start')
-    return server, ':' + number.decode().strip()
 
 
 @unittest.skipIf(shutil.which('Xvfb') is None, 'Xvfb is not installed')
 class TestWindow(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        cls.server, cls.display = start_xvfb()
+        cls.server, cls.display = xwindow.start_xvfb('1024x768x24', timeout=TIMEOUT)
 
     @classmethod
     def tearDownClass(cls):

@@ -4,8 +4,8 @@ xwdtopnm) show the red P line and the blue coda line where the reference
 picker puts them, or none for a trace without pick; ESC goes on to the next
 trace and the window manager's close ends the last one."""
 import argparse
+import functools
 import os
-import select
 import subprocess
 import sys
 import tempfile
@@ -16,45 +16,20 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'
 import picker_reference as ref  # noqa: E402
 from suds_writer import (descrip_trace, long_station_id, samples, station_id,  # noqa: E402
                          structure)
+import xwindow  # noqa: E402
 
 FAILURES = []
 TIMEOUT = 15.0
 RED = (255, 0, 0)
 BLUE = (0, 0, 255)
+xdotool = functools.partial(xwindow.xdotool, timeout=TIMEOUT)
+window_pixels = functools.partial(xwindow.window_pixels, timeout=TIMEOUT)
 
 
 def check(condition, what):
     if not condition:
         FAILURES.append(what)
         print("FAIL:", what)
-
-
-def start_xvfb():
-    """Starts Xvfb on a free display; returns (process, display name)."""
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1066x853x24",
-                               "-nolisten", "tcp"], pass_fds=(write_end,),
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    number = b""
-    deadline = time.time() + TIMEOUT
-    while not number.endswith(b"\n") and time.time() < deadline:
-        ready, _, _ = select.select([read_end], [], [], 0.5)
-        if ready:
-            chunk = os.read(read_end, 16)
-            if not chunk:
-                break
-            number += chunk
-    os.close(read_end)
-    if not number.strip():
-        server.kill()
-        raise RuntimeError("Xvfb did not start")
-    return server, ":" + number.decode().strip()
-
-
-def xdotool(env, *args):
-    return subprocess.run(["xdotool", *args], env=env, capture_output=True, timeout=TIMEOUT,
-                          text=True).stdout.strip()
 
 
 def new_window(env, seen):
@@ -67,23 +42,6 @@ def new_window(env, seen):
             return fresh[0]
         time.sleep(0.1)
     return None
-
-
-def window_pixels(env, window):
-    """Returns (width, height, rgb bytes) of the window."""
-    xwd = subprocess.run(["xwd", "-silent", "-id", window], env=env, capture_output=True,
-                         timeout=TIMEOUT).stdout
-    ppm = subprocess.run(["xwdtopnm"], input=xwd, capture_output=True, timeout=TIMEOUT).stdout
-    fields, offset = [], 0
-    while len(fields) < 4:  # magic, width, height, maxval
-        while ppm[offset:offset + 1].isspace():
-            offset += 1
-        end = offset
-        while not ppm[end:end + 1].isspace():
-            end += 1
-        fields.append(ppm[offset:end])
-        offset = end
-    return int(fields[1]), int(fields[2]), ppm[offset + 1:]
 
 
 def column_has(pixels, world_x, world_y, rgb):
@@ -165,7 +123,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--bin", required=True)
     bin_dir = parser.parse_args().bin
-    server, display = start_xvfb()
+    server, display = xwindow.start_xvfb(timeout=TIMEOUT)
     try:
         env = dict(os.environ, DISPLAY=display)
         with tempfile.TemporaryDirectory() as work:

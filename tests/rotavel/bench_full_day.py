@@ -11,7 +11,6 @@ wall time and peak memory of each step.
 import argparse
 import math
 import os
-import select
 import struct
 import subprocess
 import sys
@@ -21,6 +20,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'common'))
 import suds_writer as sw  # noqa: E402
+import xwindow  # noqa: E402
 
 DAY_START = 1055721600.0
 RATE = 100.0
@@ -58,25 +58,6 @@ def measured(args, env, cwd, stdin=subprocess.DEVNULL, after_start=None):
     with open(peak_file) as f:
         peak = int(f.read().split()[-1])
     return seconds, peak, process.returncode
-
-
-def start_xvfb():
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(['Xvfb', '-displayfd', str(write_end), '-screen', '0', '1066x853x24',
-                               '-nolisten', 'tcp'], pass_fds=(write_end,),
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    number = b''
-    while not number.endswith(b'\n'):
-        ready, _, _ = select.select([read_end], [], [], 10)
-        if not ready:
-            break
-        chunk = os.read(read_end, 16)
-        if not chunk:
-            break
-        number += chunk
-    os.close(read_end)
-    return server, ':' + number.decode().strip()
 
 
 def press_key_when_shown(display):
@@ -135,7 +116,7 @@ def main():
 
         report('every sample, /X (mode 3)', measured([rotavel, sud, 'ABCD', '/P3', '/X'], env, work))
 
-        server, display = start_xvfb()
+        server, display = xwindow.start_xvfb()
         try:
             shown = dict(env, DISPLAY=display)
             report('window and replay under Xvfb (mode 1)',

@@ -5,6 +5,7 @@ drawn lines and fill, a resize rescales, and the window manager's close ends
 the waits. VEXTEST's window reports characters and clicks only. Console keys
 are tested through a pseudo-terminal and through a pipe."""
 import argparse
+import functools
 import os
 import pty
 import select
@@ -12,37 +13,19 @@ import subprocess
 import sys
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'common'))
+import xwindow  # noqa: E402
+
 FAILURES = []
 TIMEOUT = 10.0
+xdotool = functools.partial(xwindow.xdotool, timeout=TIMEOUT)
+window_pixels = functools.partial(xwindow.window_pixels, timeout=TIMEOUT)
 
 
 def check(condition, what):
     if not condition:
         FAILURES.append(what)
         print("FAIL:", what)
-
-
-def start_xvfb():
-    """Starts Xvfb on a free display; returns (process, display name)."""
-    read_end, write_end = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1066x853x24",
-                               "-nolisten", "tcp"], pass_fds=(write_end,),
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    number = b""
-    deadline = time.time() + TIMEOUT
-    while not number.endswith(b"\n") and time.time() < deadline:
-        ready, _, _ = select.select([read_end], [], [], 0.5)
-        if ready:
-            chunk = os.read(read_end, 16)
-            if not chunk:
-                break
-            number += chunk
-    os.close(read_end)
-    if not number.strip():
-        server.kill()
-        raise RuntimeError("Xvfb did not start")
-    return server, ":" + number.decode().strip()
 
 
 class Program:
@@ -84,33 +67,9 @@ class Program:
         return code
 
 
-def xdotool(env, *args):
-    return subprocess.run(["xdotool", *args], env=env, capture_output=True, timeout=TIMEOUT,
-                          text=True).stdout.strip()
-
-
 def find_window(env, title):
     found = xdotool(env, "search", "--sync", "--onlyvisible", "--name", title)
     return found.splitlines()[0] if found else None
-
-
-def window_pixels(env, window):
-    """Returns (width, height, rgb bytes) of the window, read with xwd and xwdtopnm."""
-    xwd = subprocess.run(["xwd", "-silent", "-id", window], env=env, capture_output=True,
-                         timeout=TIMEOUT).stdout
-    ppm = subprocess.run(["xwdtopnm"], input=xwd, capture_output=True, timeout=TIMEOUT).stdout
-    fields = []
-    offset = 0
-    while len(fields) < 4:  # magic, width, height, maxval
-        while ppm[offset:offset + 1].isspace():
-            offset += 1
-        end = offset
-        while not ppm[end:end + 1].isspace():
-            end += 1
-        fields.append(ppm[offset:end])
-        offset = end
-    offset += 1
-    return int(fields[1]), int(fields[2]), ppm[offset:]
 
 
 def settled_pixels(env, window, x, y, rgb):
@@ -297,7 +256,7 @@ def main():
     parser.add_argument("--bin", required=True)
     bin_dir = parser.parse_args().bin
     test_console_keys(bin_dir)
-    server, display = start_xvfb()
+    server, display = xwindow.start_xvfb(timeout=TIMEOUT)
     try:
         env = dict(os.environ)
         env["DISPLAY"] = display
