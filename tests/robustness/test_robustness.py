@@ -268,6 +268,13 @@ def mseed_mutations():
                                      ('ticks 65535', 28, '>H', 65535),
                                      ('time correction min', 40, '>i', -0x80000000)):
         table.append((name, lambda o=offset, f=fmt, v=value: patch(one, o, f, v)))
+    table += [('rate changes inside an event', lambda: steim1_record(1)
+               + patch(steim1_record(2), 32, '>h', -5) + steim1_record(3)),
+              ('sequence gaps', lambda: steim1_record(1) + steim1_record(999999)
+               + steim1_record(5)),
+              ('first sample extreme', lambda: patch(one, 68, '>i', 0x7fffffff)),
+              ('time jumps back', lambda: steim1_record(1)
+               + patch(steim1_record(2), 20, '>H', 1970) + steim1_record(3))]
     table.append(('station without letters', lambda: one[:8] + b'\0/\\:*' + one[13:]))
     for k in range(2):
         seeded = flipped(one, 24, rng)
@@ -448,6 +455,18 @@ class Case:
 QUORVEL_INI = ('[KORVEN]\nHARDCOPY=D\n[NESKAR]\n[2.X_VEXIL]\n'
                'HARDCOPY={root}/noop.sh\nTEMPDIR={root}/tmp/\nPLOTQUEUE={root}/queue/\n')
 
+# Switches that take the sample-handling programs down other paths, run on
+# the damaged rates and counts.
+SWITCH_RUNS = [
+    ('keltra', ['/T1', '/P5', '{in}', 'out.sud']),
+    ('keltra', ['/J1', '/L2', '/B1', '{in}', 'good.sud', 'out.sud']),
+    ('rotavel', ['{in}', 'ABC', '/P3', '/X', '/M1e30', '/L1']),
+    ('korven', ['{in}', 'ABC:HHZ', '/P3', '/D', '/R0', '/B0']),
+    ('feldrin', ['/W0', '{in}', 'good.sud', 'out.sud']),
+]
+SWITCH_MUTATIONS = ('sample rate nan', 'sample rate 1e-40', 'sample rate 3e+38',
+                    'sample count 2147483647')
+
 # Programs fed SUDS files: arguments, with {in} for the damaged file.
 SUDS_PROGRAMS = {
     'tovask': ['{in}', 'out.txt'],
@@ -476,6 +495,11 @@ def build_cases():
             cases.append(Case('feldrin', name + ' (second input)',
                               {'in.sud': data, 'good.sud': SUDS},
                               ['good.sud', '{in}', 'out.sud'], ini=QUORVEL_INI))
+        if name in SWITCH_MUTATIONS:
+            for program, args in SWITCH_RUNS:
+                switches = ' '.join(a for a in args if a.startswith('/'))
+                cases.append(Case(program, name + ' ' + switches,
+                                  {'in.sud': data, 'good.sud': SUDS}, args, ini=QUORVEL_INI))
     for name, make in ascii_mutations():
         cases.append(Case('brelin', name, {'in.txt': make()}, ['in.txt', 'out.sud']))
     for name, make in mseed_mutations():
