@@ -100,6 +100,12 @@ TEST(PlatformPaths, OverlongPathIsRefusedNotCut)
     EXPECT_EQ(platform_full_path(small, sizeof small, "/tmp/ab"), 0);
     EXPECT_EQ(platform_full_path(out, sizeof out, ""), -1);
     EXPECT_EQ(platform_full_path(out, sizeof out, nullptr), -1);
+
+    // A copy keeps the longest path that fits and refuses one more character.
+    EXPECT_TRUE(platform_copy_path(out, longest.c_str()));
+    EXPECT_EQ(std::string(out), longest);
+    EXPECT_FALSE(platform_copy_path(out, (longest + "c").c_str()));
+    EXPECT_EQ(std::string(out), longest);
 }
 
 TEST(PlatformPaths, ExtensionOfTheLastComponentOnly)

@@ -8,16 +8,6 @@
 
 namespace {
 
-// Copies text into a path buffer; false when it does not fit.
-bool copy_path(char *path, const char *text)
-{
-    size_t length = strlen(text);
-    if (length >= PLATFORM_PATH_MAX)
-        return false;
-    memcpy(path, text, length + 1);
-    return true;
-}
-
 // The log lies beside the input: the input's extension (of its last path
 // component) becomes ".LOG", or ".LOG" is appended. Returns false when the
 // log would be the input itself; the conversion then runs without a log.
@@ -40,7 +30,7 @@ int morivan_main(int argc, char **argv)
         printf("Usage: MORIVAN SeedFileName [OutputPath]\n");
         return 1;
     }
-    if (!copy_path(conversion_paths.input, argv[1]) ||
+    if (!platform_copy_path(conversion_paths.input, argv[1]) ||
         !platform_file_exists(conversion_paths.input)) {
         printf("\nERROR: file does not exist: %s\n", argv[1]);
         return 1;
@@ -52,7 +42,7 @@ int morivan_main(int argc, char **argv)
     const char *output = argc > 2 ? argv[2] : ".";
     char output_dot[PLATFORM_PATH_MAX + 2];
     snprintf(output_dot, sizeof output_dot, "%s/.", output);
-    if (!copy_path(conversion_paths.output, output) || !platform_file_exists(output_dot)) {
+    if (!platform_copy_path(conversion_paths.output, output) || !platform_file_exists(output_dot)) {
         printf("\nERROR: output dir (%s) does not exist\n", output);
         return 1;
     }

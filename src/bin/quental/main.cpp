@@ -16,16 +16,6 @@ namespace {
 
 const char QUENTAL_VERSION[] = "2.90";
 
-// Copies text into a path buffer; false when it does not fit.
-bool copy_path(char *path, const char *text)
-{
-    size_t length = strlen(text);
-    if (length >= PLATFORM_PATH_MAX)
-        return false;
-    memcpy(path, text, length + 1);
-    return true;
-}
-
 // The SUDS name beside the printout: its extension becomes "suds" (or
 // ".suds" is added) and the file name, not its directories, is upper-cased.
 bool derive_suds_path(void)
@@ -65,11 +55,11 @@ int quental_main(int argc, char **argv)
     if (names[0] == nullptr)
         prt_reader_usage();
 
-    if (!copy_path(quental_paths.printout, names[0])) {
+    if (!platform_copy_path(quental_paths.printout, names[0])) {
         printf("\nERROR: unable to open: %s\n", names[0]);
         return 1;
     }
-    bool named = names[1] != nullptr ? copy_path(quental_paths.suds, names[1])
+    bool named = names[1] != nullptr ? platform_copy_path(quental_paths.suds, names[1])
                                      : derive_suds_path();
     if (!named) {
         printf("\nERROR: unable to open: %s\n", names[1] != nullptr ? names[1] : names[0]);

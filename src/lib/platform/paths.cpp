@@ -113,6 +113,15 @@ int platform_replace_extension(char *path, size_t size, const char *ext)
     return put_extension(path, size, base_length, ext);
 }
 
+bool platform_copy_path(char *path, const char *text)
+{
+    size_t length = strlen(text);
+    if (length >= PLATFORM_PATH_MAX)
+        return false;
+    memcpy(path, text, length + 1);
+    return true;
+}
+
 int platform_add_extension(char *path, size_t size, const char *ext)
 {
     if (path == nullptr || ext == nullptr)

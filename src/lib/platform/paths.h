@@ -20,6 +20,10 @@ constexpr const char PLATFORM_SAME_FILE_MESSAGE[] =
 // (out is then the empty string, never a cut path). out may be name itself.
 int platform_full_path(char *out, size_t size, const char *name);
 
+// Copies text into the path buffer path (PLATFORM_PATH_MAX bytes). Returns
+// true, or false when text does not fit (path unchanged): never a cut path.
+bool platform_copy_path(char *path, const char *text);
+
 // Returns a pointer to the '.' that starts the extension of the last path
 // component of path, or nullptr when that component has none. "." and ".."
 // have none; a dot in a directory name ("dir.x/name") is not an extension.
