@@ -8,27 +8,20 @@ import os
 import struct
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'common'))
 import fixtures  # noqa: E402
 from suds_writer import (comment, descrip_trace, long_station_id, moment, samples,  # noqa: E402
                          station_id, structure)
+from checks import check_with_detail as check, run_each_in_tmp  # noqa: E402
 
 BIN = ''
-FAILURES = []
 
 
 def run(program, *args, stdin=None):
     return subprocess.run([os.path.join(BIN, program)] + list(args), input=stdin,
                           capture_output=True, timeout=60)
-
-
-def check(condition, what, detail=''):
-    if not condition:
-        FAILURES.append('%s %s' % (what, detail))
-        print('FAIL:', what, detail)
 
 
 def write(path, data):
@@ -425,12 +418,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument('--bin', required=True)
     BIN = parser.parse_args().bin
-    tests = [value for name, value in sorted(globals().items()) if name.startswith('test_')]
-    for test in tests:
-        with tempfile.TemporaryDirectory() as tmp:
-            test(tmp)
-    print('%d tests, %d failures' % (len(tests), len(FAILURES)))
-    return 1 if FAILURES else 0
+    return run_each_in_tmp(globals())
 
 
 if __name__ == '__main__':

@@ -6,33 +6,20 @@ import argparse
 import calendar
 import os
 import stat
-import subprocess
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'pelaro'))
 import suds_fixture as sf  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'common'))
+from checks import FAILURES as failures, check, run_text as run  # noqa: E402
 
 P, S, CODA = 50, 100, 2
 BANNER = 'BANTREL - Win32 Version 2.90\n\n'
 
-failures = []
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print('FAIL:', what)
-
 
 def epoch(year, month, day, hour, minute, second):
     return calendar.timegm((year, month, day, hour, minute, 0)) + second
-
-
-def run(binary, *args, cwd):
-    done = subprocess.run([binary, *args], cwd=cwd, capture_output=True,
-                          text=True, timeout=60)
-    return done.returncode, done.stdout
 
 
 def line(station='', p=None, s=None, coda=None):

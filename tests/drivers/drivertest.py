@@ -10,8 +10,8 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import vxg  # noqa: E402,F401  (re-exported for the tests)
-
-FAILURES = []
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'common'))
+from checks import FAILURES, check  # noqa: E402,F401  (re-exported for the tests)
 
 
 def parse_bin():
@@ -29,12 +29,6 @@ def run(program, args, cwd, **kwargs):
     env.pop('DISPLAY', None)
     return subprocess.run([program] + list(args), cwd=cwd, capture_output=True, env=env,
                           timeout=120, **kwargs)
-
-
-def check(condition, what):
-    if not condition:
-        FAILURES.append(what)
-        print('FAIL:', what)
 
 
 def finish():

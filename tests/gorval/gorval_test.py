@@ -4,32 +4,21 @@ with the samples, and CHK2 is recomputed from the samples. Fixtures come from
 the independent struct-based SUDS writer of tests/pelaro.
 """
 import argparse
+import functools
 import os
 import random
-import subprocess
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'pelaro'))
 import suds_fixture as sf  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'common'))
+from checks import FAILURES as failures, check, run_text  # noqa: E402
 
 CM6 = '+-0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz'
 # 1999-05-23 14:25:01.75 as seconds since 1970.
 START = 927469501.75
-
-failures = []
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print('FAIL:', what)
-
-
-def run(binary, *args, cwd):
-    done = subprocess.run([binary, *args], cwd=cwd, capture_output=True,
-                          text=True, timeout=120)
-    return done.returncode, done.stdout
+run = functools.partial(run_text, timeout=120)
 
 
 def wrap32(value):

@@ -10,7 +10,6 @@ import os
 import struct
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -20,18 +19,12 @@ from suds_walk import walk  # noqa: E402
 from suds_writer import (NO_VALUE, UNSET_TIME, comment, descrip_trace, feature,  # noqa: E402
                          long_station_id, origin, samples, station_comp, station_id,
                          structure)
+from checks import check_with_detail as check, run_each_in_tmp  # noqa: E402
 
 BIN = ''
-FAILURES = []
 BEGIN = datetime.datetime(2023, 6, 15, 10, 20, 30, 250000,
                           tzinfo=datetime.timezone.utc).timestamp()
 RATE = 100.0
-
-
-def check(condition, what, detail=''):
-    if not condition:
-        FAILURES.append('%s %s' % (what, detail))
-        print('FAIL:', what, detail)
 
 
 def read(path):
@@ -597,12 +590,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument('--bin', required=True)
     BIN = parser.parse_args().bin
-    tests = [value for name, value in sorted(globals().items()) if name.startswith('test_')]
-    for test in tests:
-        with tempfile.TemporaryDirectory() as tmp:
-            test(tmp)
-    print('%d tests, %d failures' % (len(tests), len(FAILURES)))
-    return 1 if FAILURES else 0
+    return run_each_in_tmp(globals())
 
 
 if __name__ == '__main__':

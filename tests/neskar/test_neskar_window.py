@@ -17,19 +17,13 @@ import picker_reference as ref  # noqa: E402
 from suds_writer import (descrip_trace, long_station_id, samples, station_id,  # noqa: E402
                          structure)
 import xwindow  # noqa: E402
+from checks import FAILURES, check  # noqa: E402
 
-FAILURES = []
 TIMEOUT = 15.0
 RED = (255, 0, 0)
 BLUE = (0, 0, 255)
 xdotool = functools.partial(xwindow.xdotool, timeout=TIMEOUT)
 window_pixels = functools.partial(xwindow.window_pixels, timeout=TIMEOUT)
-
-
-def check(condition, what):
-    if not condition:
-        FAILURES.append(what)
-        print("FAIL:", what)
 
 
 def new_window(env, seen):

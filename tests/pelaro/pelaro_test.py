@@ -5,7 +5,6 @@ channel index seen through the progress lines, and the error paths.
 import argparse
 import os
 import struct
-import subprocess
 import sys
 import tempfile
 
@@ -14,24 +13,12 @@ import scipy.io
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import suds_fixture as sf  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'common'))
+from checks import FAILURES as failures, check, run_text as run  # noqa: E402
 
 # 1999-05-23 14:25:01.75 as seconds since 1970.
 START = 927469501.75
 START_TEXT = '990523142501'
-
-failures = []
-
-
-def check(condition, what):
-    if not condition:
-        failures.append(what)
-        print('FAIL:', what)
-
-
-def run(binary, *args, cwd):
-    done = subprocess.run([binary, *args], cwd=cwd, capture_output=True,
-                          text=True, timeout=60)
-    return done.returncode, done.stdout
 
 
 def load(path):

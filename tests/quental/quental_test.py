@@ -15,7 +15,9 @@ import sys
 import tempfile
 import time
 
-FAILURES = []
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'common'))
+from checks import FAILURES, check  # noqa: E402
+
 UNSET = -32767
 # A Comment with a 5-byte text: the file QUENTAL appends to.
 SEED_FILE = (struct.pack("<cchii", b"S", b"6", 20, 8, 5) + struct.pack("<hhhh", UNSET, UNSET, 5, UNSET)
@@ -31,12 +33,6 @@ COLUMNS = {
 }
 EVENT = dict(year=3, month=6, day=15, hour=14, minute=30, sec=12.5, latd=12, latm=30.0,
              lond=45, lonm=15.0, depth=10.25, mag=3.5, nst=12, gap=145, rms=0.12, erh=1.5, erz=2.5)
-
-
-def check(condition, message):
-    if not condition:
-        FAILURES.append(message)
-        print("FAIL:", message)
 
 
 def event_line(**changes):

@@ -17,13 +17,8 @@ import sys
 import tempfile
 import time
 
-FAILURES = []
-
-
-def check(condition, message):
-    if not condition:
-        FAILURES.append(message)
-        print("FAIL:", message)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'common'))
+from checks import FAILURES, check  # noqa: E402
 
 
 def put(line, column, text):

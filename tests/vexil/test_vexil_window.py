@@ -15,17 +15,11 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'common'))
 import xwindow  # noqa: E402
+from checks import FAILURES, check  # noqa: E402
 
-FAILURES = []
 TIMEOUT = 10.0
 xdotool = functools.partial(xwindow.xdotool, timeout=TIMEOUT)
 window_pixels = functools.partial(xwindow.window_pixels, timeout=TIMEOUT)
-
-
-def check(condition, what):
-    if not condition:
-        FAILURES.append(what)
-        print("FAIL:", what)
 
 
 class Program:
