@@ -5,7 +5,6 @@ sends plots to a queue directory, so a plot-mode-3 run leaves plot0000.vxg
 there. The metafile is read with `struct` and cut into sections at colour
 records; a section's polylines are its moves and draws.
 """
-import argparse
 import math
 import os
 import shutil
@@ -13,19 +12,16 @@ import struct
 import subprocess
 import sys
 import tempfile
-import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'common'))
+import bin_unittest  # noqa: E402
 
 BIN = None
 
 
 def main():
     """Takes --bin from the command line, then runs the unittest cases."""
-    global BIN
-    parser = argparse.ArgumentParser()
-    parser.add_argument('--bin', required=True)
-    args, rest = parser.parse_known_args()
-    BIN = args.bin
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+    bin_unittest.main(sys.modules[__name__])
 
 # Layout of the diagram, in plot units.
 FRAME_X, FRAME_WIDTH, FRAME_Y, FRAME_HEIGHT = 1.32, 8.25, 0.5, 6.4
@@ -73,10 +69,7 @@ class Scratch:
                               input=stdin, capture_output=True, cwd=self.root,
                               env=environment, timeout=60)
         out, err = done.stdout.decode('latin-1'), done.stderr.decode('latin-1')
-        # A sanitizer report fails the test even where exit code 1 is expected.
-        for mark in ('Sanitizer', 'runtime error:'):
-            if mark in err:
-                raise AssertionError('korven %s: %s' % (' '.join(args), err))
+        bin_unittest.refuse_sanitizer_report('korven', args, err)
         return done.returncode, out, err
 
     def remove_queued(self, name):

@@ -5,7 +5,6 @@ plot metafile is handed by the plotting library to the HARDCOPY command of
 quorvel.ini, here a copy into the test's directory, and decoded below with
 struct, record by record, without any of the suite's own code.
 """
-import argparse
 import os
 import struct
 import subprocess
@@ -13,17 +12,15 @@ import sys
 import tempfile
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'common'))
+import bin_unittest  # noqa: E402
+
 BIN = None
 
 
 def main():
     """Takes --bin from the command line, then runs the unittest cases."""
-    global BIN
-    parser = argparse.ArgumentParser()
-    parser.add_argument('--bin', required=True)
-    args, rest = parser.parse_known_args()
-    BIN = args.bin
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+    bin_unittest.main(sys.modules[__name__])
 
 
 def read_vxg(data):
@@ -113,10 +110,7 @@ class DrumCase(unittest.TestCase):
                                    cwd=self.dir, stdin=subprocess.DEVNULL,
                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
         err = completed.stderr.decode('latin-1')
-        # A sanitizer report fails the test even where exit code 1 is expected.
-        for mark in ('Sanitizer', 'runtime error:'):
-            if mark in err:
-                raise AssertionError('rotavel %s: %s' % (' '.join(args), err))
+        bin_unittest.refuse_sanitizer_report('rotavel', args, err)
         plot = os.path.join(self.path('plots'), 'TEMP$.VXG')
         sheet = None
         if os.path.exists(plot):

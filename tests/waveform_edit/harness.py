@@ -1,22 +1,19 @@
 """Running the built programs from the waveform-editing tests."""
-import argparse
 import os
 import subprocess
 import sys
 import tempfile
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'common'))
+import bin_unittest  # noqa: E402
+
 BIN = None
 
 
 def main():
     """Takes --bin from the command line, then runs the unittest cases."""
-    global BIN
-    parser = argparse.ArgumentParser()
-    parser.add_argument('--bin', required=True)
-    args, rest = parser.parse_known_args()
-    BIN = args.bin
-    unittest.main(argv=[sys.argv[0]] + rest, verbosity=2)
+    bin_unittest.main(sys.modules[__name__])
 
 
 class Result:
@@ -32,10 +29,7 @@ def run(program, args, stdin=b'', cwd=None):
                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=cwd,
                                timeout=60)
     result = Result(completed)
-    # A sanitizer report must fail the test even where exit code 1 is expected.
-    for mark in ('Sanitizer', 'runtime error:'):
-        if mark in result.err:
-            raise AssertionError('%s %s: %s' % (program, ' '.join(args), result.err))
+    bin_unittest.refuse_sanitizer_report(program, args, result.err)
     return result
 
 
