@@ -23,6 +23,7 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'common'))
 from suds_writer import (comment, descrip_trace, feature, long_station_id, origin,
                          samples, station_comp, station_id, structure)
 
