@@ -1,6 +1,6 @@
 // Replay of the display list: each record is mapped to pixels by the display
-// scales (normal or rotated) and drawn in batches, one polyline per run of
-// draws, so that lists of millions of strokes repaint quickly. Points far
+// scales (normal or rotated) and drawn in batches of thousands of strokes per
+// request, so that lists of millions of strokes repaint quickly. Points far
 // outside the window are clipped in floating point before any conversion.
 #include "vexil_replay.h"
 #include "vexil.h"
@@ -17,6 +17,9 @@ constexpr double PIXEL_MARGIN = 8192.0;
 constexpr double PIXEL_LIMIT = 32767.0;
 // Points of one polyline request; a longer run goes on in the next one.
 constexpr size_t RUN_LIMIT = 8192;
+// Strokes of one segments request (64 kB, well inside the smallest maximum
+// request size of the protocol).
+constexpr size_t BATCH_LIMIT = 8192;
 
 // A mapped point before truncation: u gives the pixel column, v the row.
 struct DevicePoint {
@@ -34,7 +37,15 @@ struct ReplayContext {
     Window window;
     GC pen;
     double low_u, high_u, low_v, high_v; // clipping box
+    // The server does work for every drawing request (it records the area
+    // each one touches), so strokes are gathered: with a solid pen every
+    // stroke joins the batch of segments, since the order of strokes of one
+    // colour does not change the picture. A dashed pen keeps its pattern
+    // going along a run of draws, so runs stay polylines; single strokes,
+    // whose pattern starts afresh anyway, still join the batch.
+    std::vector<XSegment> batch;
     std::vector<XPoint> run;
+    bool solid_pen;
     bool position_valid;
     DevicePoint position;
 };
@@ -97,12 +108,37 @@ static bool clip_segment(const ReplayContext &c, DevicePoint &a, DevicePoint &b)
     return true;
 }
 
+static void flush_batch(ReplayContext &c)
+{
+    if (!c.batch.empty())
+        XDrawSegments(c.display, c.window, c.pen, c.batch.data(), static_cast<int>(c.batch.size()));
+    c.batch.clear();
+}
+
+static void add_stroke(ReplayContext &c, XPoint from, XPoint to)
+{
+    if (c.batch.size() >= BATCH_LIMIT)
+        flush_batch(c);
+    c.batch.push_back({from.x, from.y, to.x, to.y});
+}
+
+// Ends the current run of draws: a single stroke joins the batch, a longer
+// run is drawn as one polyline.
 static void flush_run(ReplayContext &c)
 {
-    if (c.run.size() >= 2)
+    if (c.run.size() == 2)
+        add_stroke(c, c.run[0], c.run[1]);
+    else if (c.run.size() > 2)
         XDrawLines(c.display, c.window, c.pen, c.run.data(), static_cast<int>(c.run.size()),
                    CoordModeOrigin);
     c.run.clear();
+}
+
+// Draws everything gathered so far (before the pen changes).
+static void flush_strokes(ReplayContext &c)
+{
+    flush_run(c);
+    flush_batch(c);
 }
 
 static void draw_to(ReplayContext &c, DevicePoint target)
@@ -114,6 +150,10 @@ static void draw_to(ReplayContext &c, DevicePoint target)
     if (!had_position)
         return;
     if (inside(c, a) && inside(c, b)) {
+        if (c.solid_pen) {
+            add_stroke(c, to_pixel(a), to_pixel(b));
+            return;
+        }
         if (c.run.size() >= RUN_LIMIT) {
             XPoint last = c.run.back();
             flush_run(c);
@@ -124,13 +164,10 @@ static void draw_to(ReplayContext &c, DevicePoint target)
         c.run.push_back(to_pixel(b));
         return;
     }
-    // A line reaching far outside: its clipped piece is drawn on its own.
+    // A line reaching far outside: its clipped piece is a stroke of its own.
     flush_run(c);
-    if (clip_segment(c, a, b)) {
-        c.run.push_back(to_pixel(a));
-        c.run.push_back(to_pixel(b));
-        flush_run(c);
-    }
+    if (clip_segment(c, a, b))
+        add_stroke(c, to_pixel(a), to_pixel(b));
 }
 
 static void move_to(ReplayContext &c, DevicePoint target)
@@ -173,7 +210,7 @@ static unsigned long pixel_of(Display *display, uint32_t rgb)
 
 static void select_pen(ReplayContext &c, int32_t style, uint32_t rgb)
 {
-    flush_run(c);
+    flush_strokes(c);
     XSetForeground(c.display, c.pen, pixel_of(c.display, rgb));
     const char *pattern = nullptr;
     int length = 0;
@@ -197,6 +234,7 @@ static void select_pen(ReplayContext &c, int32_t style, uint32_t rgb)
         XSetDashes(c.display, c.pen, 0, pattern, length);
     XSetLineAttributes(c.display, c.pen, 0, pattern != nullptr ? LineOnOffDash : LineSolid,
                        CapNotLast, JoinMiter);
+    c.solid_pen = pattern == nullptr;
 }
 
 static double clamp_pixel(double value, double low, double high)
@@ -207,7 +245,7 @@ static double clamp_pixel(double value, double low, double high)
 // Fills the rectangle between two corners; the pen's settings are kept.
 static void fill_rectangle(ReplayContext &c, const unsigned char *record)
 {
-    flush_run(c);
+    flush_strokes(c);
     int16_t colour = vexil_load_int16(record + 4);
     DevicePoint a = map_point(vexil_load_float32(record + 6), vexil_load_float32(record + 10));
     DevicePoint b = map_point(vexil_load_float32(record + 14), vexil_load_float32(record + 18));
@@ -242,9 +280,14 @@ void vexil_paint_list(Display *display, Window window, GC pen)
     c.low_v = -PIXEL_MARGIN;
     c.high_u = clamp_pixel(s.max_x + PIXEL_MARGIN, 0.0, PIXEL_LIMIT);
     c.high_v = clamp_pixel(s.max_y + PIXEL_MARGIN, 0.0, PIXEL_LIMIT);
+    // Strokes before the first pen record keep the pen of the last repaint.
+    XGCValues pen_values;
+    c.solid_pen = XGetGCValues(display, pen, GCLineStyle, &pen_values) == 0 ||
+                  pen_values.line_style == LineSolid;
     c.position_valid = false;
     c.position = {0.0, 0.0};
     c.run.reserve(RUN_LIMIT + 1);
+    c.batch.reserve(BATCH_LIMIT);
 
     const unsigned char *list = s.display_list;
     int32_t length = s.display_list_length;
@@ -270,5 +313,5 @@ void vexil_paint_list(Display *display, Window window, GC pen)
             fill_rectangle(c, record);
         offset += size;
     }
-    flush_run(c);
+    flush_strokes(c);
 }
