@@ -243,6 +243,11 @@ def main():
     rc, out = run([morivan, "run.LOG", "out"], case)
     with open(os.path.join(case, "run.LOG"), "rb") as f:
         check(rc == 0 and f.read() == records[:RECORD], "log: the input was overwritten")
+    case = fresh_case(root, "log-full", records[:RECORD])
+    os.symlink("/dev/full", os.path.join(case, "in.LOG"))
+    rc, out = run([morivan, "in.mseed", "out"], case)
+    check(rc == 0 and "WARNING: Unable to write log file: " in out and len(os.listdir(os.path.join(case, "out"))) == 1,
+          f"log: a log that cannot be written warns, the event file stays ({rc}, {out!r})")
 
     if FAILURES:
         print(f"{len(FAILURES)} failure(s)")

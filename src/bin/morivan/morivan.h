@@ -42,7 +42,8 @@ bool conversion_log_open(const char *path);
 // Writes text into the log only (its first line). Does nothing without a log.
 void conversion_log_only(const char *text);
 
-// Closes the log, if open.
+// Closes the log, if open; a log that could not be written gets a WARNING on
+// standard output (the event files are not affected).
 void conversion_log_close(void);
 
 // Prints on standard output and, when the log is open, the same text into
