@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
@@ -32,6 +33,20 @@ TEST(PlatformCommand, ExitCodesAndSignals)
     signal(SIGPIPE, SIG_IGN);
     EXPECT_EQ(platform_run_command("kill -PIPE $$", &start_error), 128 + SIGPIPE);
     signal(SIGPIPE, SIG_DFL);
+}
+
+TEST(PlatformCommand, CommandsInheritNoOpenFiles)
+{
+    // A file the caller opened without close-on-exec (a plain fopen) must
+    // not stay open in the command; standard output and error must.
+    ScratchDir scratch;
+    std::string path = scratch.write("input.sud", "data");
+    int inherited = open(path.c_str(), O_RDONLY);
+    ASSERT_GE(inherited, 3);
+    std::string command = "[ ! -e /proc/$$/fd/" + std::to_string(inherited) +
+                          " ] && [ -e /proc/$$/fd/1 ] && [ -e /proc/$$/fd/2 ]";
+    EXPECT_EQ(platform_run_command(command.c_str(), nullptr), 0) << command;
+    close(inherited);
 }
 
 TEST(PlatformCommand, InterpreterThatCannotStart)

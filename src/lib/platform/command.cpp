@@ -45,8 +45,14 @@ int platform_run_command(const char *command, int *start_error)
     sigaddset(&defaults, SIGPIPE);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    // Files the program opened without close-on-exec (any plain fopen) are
+    // not the command's: only standard input, output and error go with it.
+    posix_spawn_file_actions_t file_actions;
+    posix_spawn_file_actions_init(&file_actions);
+    posix_spawn_file_actions_addclosefrom_np(&file_actions, STDERR_FILENO + 1);
     pid_t child;
-    int spawned = posix_spawn(&child, interpreter, nullptr, &attributes, arguments, environ);
+    int spawned = posix_spawn(&child, interpreter, &file_actions, &attributes, arguments, environ);
+    posix_spawn_file_actions_destroy(&file_actions);
     posix_spawnattr_destroy(&attributes);
     if (spawned != 0) {
         if (start_error != nullptr)

@@ -7,7 +7,8 @@
 // Returns the interpreter path: COMSPEC when set and not empty, else "/bin/sh".
 const char *platform_interpreter(void);
 
-// Runs interpreter -c command with posix_spawn and waits for it. Returns the
+// Runs interpreter -c command with posix_spawn and waits for it; the command
+// gets standard input, output and error and no other open file. Returns the
 // command's exit code (0-255; 128 + the signal number when a signal ended
 // it), or -1 when the interpreter could not be started, with *start_error
 // (may be null) set to the errno of the cause: ENOENT not found, E2BIG
