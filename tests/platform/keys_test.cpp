@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
@@ -183,24 +184,58 @@ TEST(PlatformKeys, TerminalKeyWaitingAndEcho)
     EXPECT_EQ(pty.output(), "y");
 }
 
-TEST(PlatformKeys, TerminalRestoredOnSigterm)
+TEST(PlatformKeys, TerminalRestoredOnEndingSignals)
 {
-    Pty pty;
-    Child child = start_child(pty.slave, pty.slave, [&] {
-        report(1);
-        platform_read_key();   // waits until the signal ends the program
-        report(2);
-    });
-    EXPECT_EQ(next_report(child), 1);
-    for (int tries = 0; tries < 200 && !terminal_is_raw(pty.slave); tries++)
-        pause_ms(10);
-    EXPECT_TRUE(terminal_is_raw(pty.slave));
-    kill(child.pid, SIGTERM);
-    std::vector<int> reports;
-    int status = finish_child(child, &reports);
-    EXPECT_TRUE(reports.empty());
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
-    EXPECT_FALSE(terminal_is_raw(pty.slave)) << "terminal mode not restored on SIGTERM";
+    // Each signal ends the program with its own default action after the
+    // terminal mode is restored, so the wait status names the signal.
+    for (int ending : {SIGINT, SIGTERM, SIGHUP}) {
+        Pty pty;
+        Child child = start_child(pty.slave, pty.slave, [&] {
+            report(1);
+            platform_read_key();   // waits until the signal ends the program
+            report(2);
+        });
+        EXPECT_EQ(next_report(child), 1);
+        for (int tries = 0; tries < 200 && !terminal_is_raw(pty.slave); tries++)
+            pause_ms(10);
+        EXPECT_TRUE(terminal_is_raw(pty.slave)) << strsignal(ending);
+        kill(child.pid, ending);
+        std::vector<int> reports;
+        int status = finish_child(child, &reports);
+        EXPECT_TRUE(reports.empty()) << strsignal(ending);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == ending) << strsignal(ending);
+        EXPECT_FALSE(terminal_is_raw(pty.slave)) << "terminal mode not restored on " << strsignal(ending);
+    }
+}
+
+TEST(PlatformKeys, TerminalClosedMidReadAnswersEnter)
+{
+    // The terminal goes away while a key is awaited, in the middle of an
+    // escape sequence too: what came is read, then Enter, never a block.
+    for (const char *typed : {"", "\x1b[1;"}) {
+        Pty pty;
+        Child child = start_child(pty.slave, pty.slave, [&] {
+            close(pty.master);   // the terminal's other end is the test's alone
+            close(pty.slave);
+            report(100);
+            report(platform_read_key());
+            report(platform_read_key());
+            report(platform_key_waiting() ? 1 : 0);
+        });
+        close(pty.slave);
+        pty.slave = -1;
+        EXPECT_EQ(next_report(child), 100);
+        send(pty.master, typed);
+        pause_ms(20);
+        close(pty.master);
+        pty.master = -1;
+        std::vector<int> reports;
+        int status = finish_child(child, &reports);
+        std::vector<int> expected = typed[0] == '\0' ? std::vector<int>{13, 13, 0}
+                                                     : std::vector<int>{27, '[', 1};
+        EXPECT_EQ(reports, expected) << "typed " << strlen(typed) << " bytes";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
 }
 
 TEST(PlatformKeys, BackgroundJobIsNeitherStoppedNorChangesTheTerminal)

@@ -42,7 +42,9 @@ static const int SCAN_FLAG = 0x100;
 static bool keys_ready = false;
 static bool input_is_terminal = false;
 static bool input_ended = false;
-static bool terminal_changed = false;
+// Read by the signal handler, so of a type that a signal cannot see half
+// written; saved_terminal is complete before it is set.
+static volatile sig_atomic_t terminal_changed = 0;
 static struct termios saved_terminal;
 
 static int pending_codes[MAX_SEQUENCE + 2];
@@ -67,6 +69,9 @@ static void restore_terminal(void)
         set_terminal_mode(&saved_terminal);
 }
 
+// Uses only async-signal-safe calls (sigprocmask, tcsetattr, signal,
+// raise). The raised signal stays blocked until the handler returns, then
+// ends the program with its default action, so the exit status names it.
 static void restore_terminal_on_signal(int signal_number)
 {
     restore_terminal();
@@ -118,7 +123,7 @@ static void prepare_keys(void)
     raw.c_cc[VTIME] = 0;
     // The handlers come first, so that no signal finds the mode changed
     // without a way back.
-    terminal_changed = true;
+    terminal_changed = 1;
     atexit(restore_terminal);
     catch_ending_signal(SIGINT);
     catch_ending_signal(SIGTERM);
