@@ -3,6 +3,7 @@
 #include "printer.h"
 #include "test_dir.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
@@ -44,6 +45,7 @@ TEST(PlatformPrinter, DevicesAreNeverCreatedAsFiles)
     FILE *null_device = platform_open_output("NUL", "wb");
     ASSERT_NE(null_device, nullptr);
     EXPECT_GT(fputs("discarded", null_device), -1);
+    EXPECT_NE(fcntl(fileno(null_device), F_GETFD) & FD_CLOEXEC, 0);
     EXPECT_EQ(fclose(null_device), 0);
 
     FILE *printer = platform_open_output("lpt3", "w");
@@ -56,6 +58,7 @@ TEST(PlatformPrinter, DevicesAreNeverCreatedAsFiles)
 
     FILE *file = platform_open_output("out.ps", "w");
     ASSERT_NE(file, nullptr);
+    EXPECT_NE(fcntl(fileno(file), F_GETFD) & FD_CLOEXEC, 0) << "the file would leak into commands";
     fputs("%!PS\n", file);
     fclose(file);
     EXPECT_EQ(read_file(scratch.file("out.ps")), "%!PS\n");

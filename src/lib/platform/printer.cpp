@@ -3,6 +3,7 @@
 #include "printer.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <strings.h>
@@ -54,8 +55,16 @@ FILE *platform_open_output(const char *name, const char *mode)
     if (name == nullptr || mode == nullptr)
         return nullptr;
     char device[32];
-    if (!platform_printer_device(name, device, sizeof device))
-        return fopen(name, mode);
+    if (!platform_printer_device(name, device, sizeof device)) {
+        // 'e': close-on-exec, as every file this layer opens.
+        char file_mode[16];
+        int length = snprintf(file_mode, sizeof file_mode, "%se", mode);
+        if (length < 0 || static_cast<size_t>(length) >= sizeof file_mode) {
+            errno = EINVAL;
+            return nullptr;
+        }
+        return fopen(name, file_mode);
+    }
     // No O_CREAT: a missing device must fail, not become a file in /dev.
     // O_NONBLOCK keeps a serial port without carrier from hanging the open.
     int fd = open(device, O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);

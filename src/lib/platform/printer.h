@@ -11,8 +11,9 @@
 // then empty). size must be at least 16.
 bool platform_printer_device(const char *name, char *out, size_t size);
 
-// Opens name for output with fopen mode ("w", "wb", "a", ...). A device name
-// opens its existing device, never creating a file (a missing device fails);
-// any other name is opened as fopen would. Returns the stream, or nullptr on
-// failure (the caller prints its own "Unable to open ... for output!").
+// Opens name for output with fopen mode ("w", "wb", "a", ...), close-on-exec.
+// A device name opens its existing device, never creating a file (a missing
+// device fails); any other name is opened as fopen would. Returns the stream,
+// or nullptr on failure (the caller prints its own "Unable to open ... for
+// output!").
 FILE *platform_open_output(const char *name, const char *mode);
