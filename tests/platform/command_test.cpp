@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 // Sets COMSPEC for one test and removes it afterwards.
@@ -47,6 +48,24 @@ TEST(PlatformCommand, CommandsInheritNoOpenFiles)
                           " ] && [ -e /proc/$$/fd/1 ] && [ -e /proc/$$/fd/2 ]";
     EXPECT_EQ(platform_run_command(command.c_str(), nullptr), 0) << command;
     close(inherited);
+}
+
+static void ignore_signal(int) {}
+
+TEST(PlatformCommand, SignalDuringTheWaitKeepsTheExitCode)
+{
+    // A timer signal with a handler that does not restart calls: the wait
+    // for the command is interrupted and must be taken up again.
+    struct sigaction action = {}, previous;
+    action.sa_handler = ignore_signal;
+    ASSERT_EQ(sigaction(SIGALRM, &action, &previous), 0);
+    struct itimerval every_20_ms = {{0, 20000}, {0, 20000}}, stopped = {};
+    ASSERT_EQ(setitimer(ITIMER_REAL, &every_20_ms, nullptr), 0);
+    int start_error = -1;
+    EXPECT_EQ(platform_run_command("sleep 0.2; exit 5", &start_error), 5);
+    EXPECT_EQ(start_error, 0);
+    setitimer(ITIMER_REAL, &stopped, nullptr);
+    sigaction(SIGALRM, &previous, nullptr);
 }
 
 TEST(PlatformCommand, InterpreterThatCannotStart)

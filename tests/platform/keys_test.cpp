@@ -295,6 +295,35 @@ TEST(PlatformKeys, PipeGivesBytesThenEnterForEver)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
+static void ignore_signal(int) {}
+
+TEST(PlatformKeys, SignalDuringAReadIsNotEndOfInput)
+{
+    int input[2];
+    ASSERT_EQ(pipe(input), 0);
+    int devnull = open("/dev/null", O_WRONLY);
+    Child child = start_child(input[0], devnull, [&] {
+        close(input[1]);
+        // A handler without SA_RESTART: the wait inside the read sees EINTR.
+        struct sigaction action = {};
+        action.sa_handler = ignore_signal;
+        sigaction(SIGUSR1, &action, nullptr);
+        report(100);
+        report(platform_read_key());
+    });
+    close(input[0]);
+    close(devnull);
+    EXPECT_EQ(next_report(child), 100);
+    pause_ms(50);
+    kill(child.pid, SIGUSR1);
+    pause_ms(50);
+    send(input[1], "k");
+    close(input[1]);
+    std::vector<int> reports;
+    finish_child(child, &reports);
+    EXPECT_EQ(reports, (std::vector<int>{'k'}));
+}
+
 TEST(PlatformKeys, AbsentInputAnswersEnter)
 {
     int devnull = open("/dev/null", O_RDWR);
