@@ -146,6 +146,11 @@ void draw_signal_noise(float ratio);
 // and the end of the plot.
 void draw_pick_result(const PickTrace *trace, const float *samples);
 
+// Display: 1 while every plot that draw_pick_result ended was shown,
+// printed or kept as the plotting library's settings say (also before the
+// first), 0 once one could not be (the library has said why).
+int16_t picker_display_succeeded(void);
+
 // The name of a record for messages and the display: its long identifier's
 // text when that has a station part, else the key's station name (at most
 // four characters). out holds at least STATION_ID_TEXT_SIZE characters.
