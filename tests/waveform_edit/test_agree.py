@@ -46,5 +46,39 @@ class Agreement(harness.TempDirCase):
                          [-7] * 500 + [i * 65537 for i in range(2000)] + [-7] * 500)
 
 
+    def test_windows_on_hundredths_joined_equal_the_whole(self):
+        # Window edges and trace starts at odd hundredths of a second: every
+        # offset is a whole number of samples, none of them exact in binary.
+        source = self.path('source.sud')
+        first = [(i * 29) % 3001 - 1500 for i in range(7000)]
+        second = [i * 3 - 9000 for i in range(5000)]
+        sf.write_file(
+            source,
+            sf.descrip_trace('STA1', T0 + 0.37, 'i', first, 100.0),
+            sf.descrip_trace('STA2', T0 - 4.79, 'i', second, 100.0))
+
+        def keltra(ist, length, output):
+            result = run('keltra', ['/N', '/P-7', '/I06/16/03,' + ist, '/L%d' % length, source,
+                                    self.path(output)])
+            self.assertEqual(result.code, 0, result.err)
+
+        keltra('10:00:00.13', 30, 'first.sud')
+        keltra('10:00:30.13', 30, 'second.sud')
+        keltra('10:00:00.13', 60, 'whole.sud')
+        result = run('feldrin', [self.path('first.sud'), self.path('second.sud'),
+                                 self.path('joined.sud')], cwd=self.dir)
+        self.assertEqual(result.code, 0, result.err)
+        self.assertIn('Joining: STA1:Z matched up.\nJoining: STA2:Z matched up.\n', result.err)
+
+        with open(self.path('joined.sud'), 'rb') as joined, \
+                open(self.path('whole.sud'), 'rb') as whole:
+            self.assertEqual(joined.read(), whole.read())
+        traces = sf.traces(self.path('whole.sud'))
+        # STA1 starts 24 samples into the window and runs past its end;
+        # STA2 began 4.92 s before the window and ends 14.92 s before its end.
+        self.assertEqual(traces['STA1'].samples(), [-7] * 24 + first[:5976])
+        self.assertEqual(traces['STA2'].samples(), second[492:] + [-7] * 1492)
+
+
 if __name__ == '__main__':
     harness.main()

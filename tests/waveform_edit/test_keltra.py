@@ -118,6 +118,78 @@ class WindowRules(harness.TempDirCase):
                 self.assertEqual(traces['STA2'].samples()[:300], [pad2] * 300)
 
 
+class WholeSampleOffsets(harness.TempDirCase):
+    """Offsets that are a whole number of samples count as exactly that many,
+    though epoch-sized times never subtract exactly; true fractions of a
+    sample still truncate toward zero."""
+
+    RATE = 100.0
+    LENGTH = 300  # samples of every trace: 3 s
+
+    def setUp(self):
+        super().setUp()
+        self.inp, self.out = self.path('in.sud'), self.path('out.sud')
+
+    def samples(self, index):
+        return [index * 10000 + i for i in range(self.LENGTH)]
+
+    def write_offsets(self, offsets):
+        """One 'l' trace at T0 + offset / rate for each offset (in samples)."""
+        sf.write_file(self.inp, *[
+            sf.descrip_trace('K%04d' % index, T0 + offset / self.RATE, 'l',
+                             self.samples(index), self.RATE)
+            for index, offset in enumerate(offsets)])
+
+    def test_every_offset_up_to_199_samples(self):
+        self.write_offsets(range(200))
+        # /MAX: trace k gets k pads in front and 199 - k behind.
+        result = keltra(['/N', '/P-9', self.inp, self.out])
+        self.assertEqual(result.code, 0, result.err)
+        self.assertIn('IST=06/16/03 10:00:00.000\nLST=06/16/03 10:00:04.990\n', result.out)
+        traces = sf.traces(self.out)
+        for k in range(200):
+            trace = traces['K%04d' % k]
+            self.assertEqual(trace.begin(), T0)
+            self.assertEqual(trace.samples(), [-9] * k + self.samples(k) + [-9] * (199 - k),
+                             'offset %d samples' % k)
+        # /MIN: from 1.99 s to 3 s; trace k loses 199 - k samples in front and
+        # k behind.
+        result = keltra(['/N', '/MIN', self.inp, self.out])
+        self.assertEqual(result.code, 0, result.err)
+        self.assertIn('IST=06/16/03 10:00:01.990\nLST=06/16/03 10:00:03.000\n', result.out)
+        traces = sf.traces(self.out)
+        for k in range(200):
+            self.assertEqual(traces['K%04d' % k].samples(), self.samples(k)[199 - k:300 - k],
+                             'offset %d samples' % k)
+
+    def test_fractional_offsets_truncate(self):
+        # offset in samples, pads in front: a fraction of a sample, even
+        # 0.002 short of the next one, gives no extra pad.
+        rows = [(0.0, 0), (0.5, 0), (1.0, 1), (1.5, 1), (1.99, 1), (2.998, 2), (3.002, 3),
+                (117.0, 117), (117.4, 117)]
+        self.write_offsets([offset for offset, _ in rows])
+        result = keltra(['/N', '/P-9', self.inp, self.out])
+        self.assertEqual(result.code, 0, result.err)
+        traces = sf.traces(self.out)
+        for index, (offset, lead) in enumerate(rows):
+            with self.subTest(offset=offset):
+                written = traces['K%04d' % index].samples()
+                self.assertEqual(written[:lead + 1], [-9] * lead + [index * 10000])
+
+    def test_jump_cuts_whole_samples(self):
+        # /J seconds, first sample kept of a trace starting at the earliest
+        # start; a true fraction of a sample cuts toward zero.
+        self.write_offsets([0])
+        for jump, first in [('0.06', 6), ('0.07', 7), ('0.01', 1), ('1.23', 123),
+                            ('0.065', 6), ('0.0299', 2)]:
+            with self.subTest(jump=jump):
+                result = keltra(['/N', '/J' + jump, self.inp, self.out])
+                self.assertEqual(result.code, 0, result.err)
+                trace = sf.traces(self.out)['K0000']
+                self.assertEqual(trace.begin(), T0 + float(jump))
+                self.assertEqual(trace.samples(), self.samples(0)[first:])
+
+
 class CorrectionsAndStructures(harness.TempDirCase):
 
     def test_corrections_folded_in(self):

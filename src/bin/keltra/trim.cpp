@@ -56,11 +56,20 @@ void change_sample_letter(uint8_t *letter)
         *letter = 'q';
 }
 
-// Samples between the trace and a window edge, truncated toward zero.
-// Returns false when the count is not a finite number of workable size.
+// A sample count within this much of a whole number is that whole number:
+// epoch-sized times never subtract exactly, and a trace one sample late must
+// not come out 0.99999 samples late and lose its pad. Far below any real
+// timing precision, far above the rounding of the times.
+constexpr double WHOLE_SAMPLE_MARGIN = 1e-3;
+
+// Samples between the trace and a window edge: truncated toward zero unless
+// within the margin of a whole number. Returns false when the count is not a
+// finite number of workable size.
 bool edge_samples(double samples, int64_t *count)
 {
-    double whole = std::trunc(samples);
+    double whole = std::round(samples);
+    if (!(std::fabs(samples - whole) < WHOLE_SAMPLE_MARGIN))
+        whole = std::trunc(samples);
     if (!(std::fabs(whole) < SAMPLE_COUNT_LIMIT))
         return false;
     *count = static_cast<int64_t>(whole);
