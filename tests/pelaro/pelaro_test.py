@@ -202,10 +202,49 @@ def test_errors(binary, work):
           out.endswith('\nERROR: input file contains no waveform data: %s\n' % text_file),
           'not SUDS\n' + out)
 
-    lone = sf.write(os.path.join(work, 'lone.sud'), sf.station_comp(sf.station_id('ONE')))
+    # StationComps without any trace: nothing to export, said as such.
+    lone = sf.write(os.path.join(work, 'lone.sud'), sf.station_comp(sf.station_id('ONE')),
+                    sf.station_comp(sf.station_id('TWO'), channel=2))
     code, out = run(binary, lone, cwd=work)
-    check(code == 1 and 'ERROR: Unexpected end of file: %s' % lone in out and '.mat' not in out,
-          'lone StationComp\n' + out)
+    check(code == 1 and out.endswith(
+        '\nERROR: input file contains no waveform data: %s\n' % lone) and '.mat' not in out
+          and not any(name.endswith('.mat') for name in os.listdir(work)),
+          'lone StationComps\n' + out)
+
+
+def test_unpaired_channels(binary, work):
+    """A StationComp without its DescripTrace (what trimming a trace away
+    leaves) is skipped with a warning naming it; a DescripTrace without its
+    StationComp is exported as channel 0; every other channel is exported."""
+    a, b, c, d = (sf.station_id('AAA', component='z'), sf.station_id('bbb', component='n'),
+                  sf.station_id('CCC', component='e'), sf.station_id('DDD', component='z'))
+    odd = sf.station_id(b'e\x01', component='\x07')
+    path = sf.write(
+        os.path.join(work, 'unpaired.sud'),
+        sf.station_comp(a, channel=1), sf.descrip_trace(a, START, 'i', [1, -2, 3]),
+        sf.station_comp(b, channel=2),
+        sf.descrip_trace(c, START, 'l', [70000, -70000]),
+        sf.station_comp(d, channel=4), sf.descrip_trace(d, START, 'i', [9]),
+        sf.station_comp(odd, channel=5))
+    code, out = run(binary, path, cwd=work)
+    check(code == 0, 'unpaired: exit code %d\n%s' % (code, out))
+    warnings = [line for line in out.splitlines() if 'WARNING' in line]
+    check(warnings == [
+        'WARNING: station BBB component n has no DescripTrace, channel skipped in: %s' % path,
+        'WARNING: station E? component ? has no DescripTrace, channel skipped in: %s' % path],
+          'unpaired: warnings %s' % warnings)
+    lines = [line.split(' -> ')[0] for line in out.splitlines() if ' -> ' in line]
+    check(lines == ['STN:AAA, CHN:1', 'STN:CCC, CHN:0', 'STN:DDD, CHN:4'],
+          'unpaired: progress %s' % lines)
+    expected = {'AAA_1': [1, -2, 3], 'CCC_0': [70000, -70000], 'DDD_4': [9]}
+    made = sorted(name for name in os.listdir(work) if name.endswith('.mat'))
+    check(made == sorted('%s-%s-%s.mat' % ((START_TEXT,) + tuple(v.split('_')))
+                         for v in expected), 'unpaired: files %s' % made)
+    for variable, values in expected.items():
+        name = os.path.join(work, '%s-%s-%s.mat' % ((START_TEXT,) + tuple(variable.split('_'))))
+        if os.path.exists(name):
+            check(np.array_equal(load(name)[variable][:, 0], values),
+                  'unpaired: %s holds %s' % (variable, values))
 
 
 def main():
@@ -213,7 +252,7 @@ def main():
     parser.add_argument('--bin', required=True)
     binary = os.path.join(parser.parse_args().bin, 'pelaro')
     tests = [test_sample_types, test_naming, test_directory_and_cleaning,
-             test_channel_index, test_bad_traces, test_errors]
+             test_channel_index, test_bad_traces, test_errors, test_unpaired_channels]
     for test in tests:
         with tempfile.TemporaryDirectory() as work:
             test(binary, work)

@@ -2,6 +2,7 @@
 bodies and data blocks packed with Python's struct module at the byte
 offsets of the SUDS record model, without any of the suite's own code.
 Bodies start as zeros; each builder sets the fields a test cares about.
+A reader of the same kind takes apart files that another program wrote.
 """
 import struct
 
@@ -93,3 +94,26 @@ def write(path, *structures):
         for piece in structures:
             stream.write(piece)
     return path
+
+
+def read(path):
+    """Every structure of a SUDS file as (type, body, data block); fails on
+    a tag or block cut short."""
+    with open(path, 'rb') as stream:
+        raw = stream.read()
+    structures, offset = [], 0
+    while offset < len(raw):
+        sync, machine, struct_type, length, data_length = struct.unpack_from(
+            '<cchii', raw, offset)
+        assert (sync, machine) == (b'S', b'6'), 'out of sync at %d' % offset
+        body_end = offset + 12 + length
+        data_end = body_end + data_length
+        assert length >= 0 and data_length >= 0 and data_end <= len(raw), offset
+        structures.append((struct_type, raw[offset + 12:body_end], raw[body_end:data_end]))
+        offset = data_end
+    return structures
+
+
+def unpack_samples(letter, data):
+    size = struct.calcsize('<' + SAMPLE_PACK[letter])
+    return list(struct.unpack('<%d%s' % (len(data) // size, SAMPLE_PACK[letter]), data))

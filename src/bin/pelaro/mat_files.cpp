@@ -1,6 +1,7 @@
 // PELARO's conversion: index the input's channels, then per channel read its
 // DescripTrace again and write a MATLAB version 4 MAT file holding one column
-// of doubles. Traces without a conversion are skipped with a warning.
+// of doubles. Traces without a conversion and channels without a trace are
+// skipped with a warning.
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -46,6 +47,14 @@ bool write_mat_header(int32_t rows)
 // convert. Returns false after a printed failure.
 bool write_channel(const ChannelIndexEntry *entry)
 {
+    // A StationComp whose trace was trimmed away (or never written) has no
+    // samples to export; the other channels still are.
+    if (entry->descrip_trace_position < 0) {
+        char channel_text[CHANINDEX_CHANNEL_TEXT_SIZE];
+        console_printf("\nWARNING: %s has no DescripTrace, channel skipped in: %s\n",
+                       chanindex_channel_text(entry, channel_text), pelaro.input_path);
+        return true;
+    }
     if (!chanindex_read_structure(pelaro.input_fd, entry->descrip_trace_position, &pelaro.image,
                                   pelaro.input_path))
         return false;
@@ -90,8 +99,10 @@ bool write_mat_files(void)
     }
     ChannelIndexEntry *entries = nullptr;
     int32_t count = chanindex_build(pelaro.input_fd, &pelaro.image, pelaro.input_path, &entries);
-    if (count <= 0) {
+    // StationComps alone are no waveform data either.
+    if (count <= 0 || chanindex_trace_count(entries, count) == 0) {
         console_printf("\nERROR: input file contains no waveform data: %s\n", pelaro.input_path);
+        free(entries);
         suds_close(pelaro.input_fd);
         return false;
     }

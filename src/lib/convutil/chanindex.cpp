@@ -1,10 +1,12 @@
 // The channel index: one pass over a SUDS file collecting, per distinct
 // StationIdentifier, the positions of its StationComp and DescripTrace and
-// the trace's timing; the reader that returns to them and the sample-count
-// bound. Entries grow one at a time and are found by a linear search, so
+// the trace's timing; the reader that returns to them, the sample-count
+// bound and the text that names a channel in messages. Entries grow one at a time and are found by a linear search, so
 // their order is the order in which keys first occur.
 #include "chanindex.h"
 
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -93,6 +95,33 @@ int32_t chanindex_build(int16_t fd, SudsStructBuffer *image, const char *input_p
         }
     }
     return count;
+}
+
+const char *chanindex_channel_text(const ChannelIndexEntry *entry, char *text)
+{
+    // Key bytes come from the file: never let one garble the console.
+    char station[SUDS_STATID_STATION_LENGTH + 1];
+    size_t length = strnlen(reinterpret_cast<const char *>(entry->key + SUDS_STATID_STATION),
+                            SUDS_STATID_STATION_LENGTH);
+    for (size_t i = 0; i < length; i++) {
+        unsigned char byte = entry->key[SUDS_STATID_STATION + i];
+        station[i] = isprint(byte) ? static_cast<char>(byte) : '?';
+    }
+    station[length] = '\0';
+    unsigned char component = entry->key[SUDS_STATID_COMPONENT];
+    snprintf(text, CHANINDEX_CHANNEL_TEXT_SIZE, "station %s component %c", station,
+             isprint(component) ? static_cast<char>(component) : '?');
+    return text;
+}
+
+int32_t chanindex_trace_count(const ChannelIndexEntry *entries, int32_t count)
+{
+    int32_t traces = 0;
+    for (int32_t i = 0; i < count; i++) {
+        if (entries[i].descrip_trace_position >= 0)
+            traces++;
+    }
+    return traces;
 }
 
 bool chanindex_read_structure(int16_t fd, int32_t position, SudsStructBuffer *image,

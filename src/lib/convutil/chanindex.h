@@ -1,8 +1,8 @@
 // The channel index of the converters that export one trace per channel: one
 // pass over a SUDS file that records, per distinct StationIdentifier, where
 // its last StationComp and last DescripTrace lie and the trace's timing; the
-// reader that goes back to those positions, and the bound on how many
-// samples a trace's data block really holds.
+// reader that goes back to those positions, the bound on how many samples a
+// trace's data block really holds, and the text that names a channel.
 #pragma once
 
 #include <cstdint>
@@ -42,6 +42,18 @@ ChannelIndexEntry *chanindex_find_or_add(ChannelIndexEntry **entries, int32_t *c
 // *count. Returns true; on an allocation failure prints "out of memory",
 // frees the array, sets *entries to none, leaves *count and returns false.
 bool chanindex_grow(ChannelIndexEntry **entries, int32_t *count);
+
+// Room for the text that names a channel in messages.
+inline constexpr int CHANINDEX_CHANNEL_TEXT_SIZE = 32;
+
+// Writes "station <name> component <letter>" for the entry's key into text
+// (CHANINDEX_CHANNEL_TEXT_SIZE bytes): the name as the index normalised it,
+// any byte that is not printable shown as '?'. Returns text.
+const char *chanindex_channel_text(const ChannelIndexEntry *entry, char *text);
+
+// Returns how many of the count entries have a DescripTrace; 0 means the file
+// holds no trace a converter could export.
+int32_t chanindex_trace_count(const ChannelIndexEntry *entries, int32_t count);
 
 // Moves the file open as fd to position (an entry's StationComp or
 // DescripTrace position) and reads the structure there into image. Returns
