@@ -4,9 +4,12 @@ with the samples, and CHK2 is recomputed from the samples. Fixtures come from
 the independent struct-based SUDS writer of tests/pelaro.
 """
 import argparse
+import datetime
 import functools
 import os
 import random
+import re
+import struct
 import sys
 import tempfile
 
@@ -213,10 +216,127 @@ def test_names_and_errors(binary, work):
     check(code == 1 and 'File out of sync' in out and 'no waveform data' in out,
           'not SUDS\n' + out)
 
+    # A trace without its StationComp is written with the angles unset.
     lone = sf.write(os.path.join(work, 'lone.sud'), sf.descrip_trace(sid, START, 'i', [1]))
     code, out = run(binary, lone, cwd=work)
-    check(code == 1 and 'ERROR:' in out and 'WID2' not in open(lone[:-3] + 'gse').read(),
+    blocks = read_blocks(lone[:-3] + 'gse') if os.path.exists(lone[:-3] + 'gse') else []
+    check(code == 0 and len(blocks) == 1 and blocks[0][0].endswith(' -1.0 -1.0') and
+          decode_block(blocks[0]) == ([1], 1) and
+          'WARNING: station ONE component z has no StationComp' in out,
           'trace without StationComp\n' + out)
+
+    # StationComps without any trace: no waveform data, and no empty output.
+    comps = sf.write(os.path.join(work, 'comps.sud'), sf.station_comp(sid),
+                     sf.station_comp(sf.station_id('TWO')))
+    code, out = run(binary, comps, cwd=work)
+    check(code == 1 and out.endswith('\nERROR: input file contains no waveform data: %s\n'
+                                     % comps) and not os.path.exists(comps[:-3] + 'gse'),
+          'StationComps alone\n' + out)
+
+
+def warnings_of(out):
+    """(station, what) of each WARNING line that names a channel."""
+    found = []
+    for line in out.splitlines():
+        match = re.match(r'WARNING: station (\S*) component (.) (.*) in: ', line)
+        if match:
+            found.append((match.group(1), match.group(3)))
+    return found
+
+
+def test_unpaired_channels(binary, work):
+    """A StationComp without its trace (what trimming a trace away leaves)
+    is skipped with a warning; a trace without its StationComp is written
+    with the angles unset and a warning; the channels around them keep
+    their own samples and angles."""
+    a, b, c, d = (sf.station_id('AAA', component='z'), sf.station_id('bbb', component='n'),
+                  sf.station_id('CCC', component='e'), sf.station_id('DDD', component='z'))
+    sf.write(os.path.join(work, 'unpaired.sud'),
+             sf.station_comp(a, azimuth=90, incidence=45),
+             sf.descrip_trace(a, START, 'i', [1, -2, 3]),
+             sf.station_comp(b, azimuth=180, incidence=0),
+             sf.descrip_trace(c, START, 'l', [70000, -70000]),
+             sf.station_comp(d, azimuth=10, incidence=20),
+             sf.descrip_trace(d, START, 'i', [9]))
+    code, out = run(binary, 'unpaired.sud', cwd=work)
+    check(code == 0, 'unpaired: exit code %d\n%s' % (code, out))
+    check(warnings_of(out) == [('BBB', 'has no DescripTrace, channel skipped'),
+                               ('CCC', 'has no StationComp, angles written unset')],
+          'unpaired: warnings\n' + out)
+    path = os.path.join(work, 'unpaired.gse')
+    blocks = read_blocks(path) if os.path.exists(path) else []
+    heads = [(block[0][29:38], block[0][95:]) for block in blocks]
+    check(heads == [('AAA     Z', ' 90.0 45.0'), ('CCC     E', ' -1.0 -1.0'),
+                    ('DDD     Z', ' 10.0 20.0')], 'unpaired: WID2 lines %s' % heads)
+    decoded = [decode_block(block) for block in blocks]
+    check(decoded == [([1, -2, 3], 2), ([70000, -70000], 0), ([9], 9)],
+          'unpaired: samples %s' % decoded)
+
+
+def f32(value):
+    return struct.unpack('<f', struct.pack('<f', value))[0]
+
+
+def test_hostile_header_values(binary, work):
+    """Start times and rates that the WID2 columns cannot hold skip their
+    trace with a warning; the limits themselves are written. Dates from
+    Python's datetime, rates from float32 rounding in struct."""
+    nan, inf = float('nan'), float('inf')
+    year_10000 = 253402300800.0
+    year_1 = -62135596800.0
+    cases = [
+        # station, begin, time correction, rate, rate correction, written
+        ('NAN', nan, 0.0, 100.0, 0.0, False),
+        ('PINF', inf, 0.0, 100.0, 0.0, False),
+        ('NINF', -inf, 0.0, 100.0, 0.0, False),
+        ('HUGE', 1e300, 0.0, 100.0, 0.0, False),
+        ('TCN', START, nan, 100.0, 0.0, False),
+        ('Y10K', year_10000, 0.0, 100.0, 0.0, False),
+        ('UP', year_10000 - 0.0004, 0.0, 100.0, 0.0, False),   # rounds to year 10000
+        ('Y999', year_10000 - 0.001, 0.0, 100.0, 0.0, True),
+        ('Y1', year_1, 0.0, 100.0, 0.0, True),
+        ('BC', year_1 - 0.5, 0.0, 100.0, 0.0, False),
+        ('RNAN', START, 0.0, nan, 0.0, False),
+        ('RINF', START, 0.0, inf, 0.0, False),
+        ('RBIG', START, 0.0, 1e30, 0.0, False),
+        ('R10K', START, 0.0, 10000.0, 0.0, False),
+        ('RMAX', START, 0.0, 9999.999, 0.0, True),
+        ('RSUM', START, 0.0, 3e38, 3e38, False),                 # float32 sum overflows
+        ('RNEG', START, 0.0, -999.5, 0.0, True),
+        ('RNG2', START, 0.0, -1000.0, 0.0, False),
+    ]
+    pieces = []
+    for number, (name, begin, time_corr, rate, rate_corr, _) in enumerate(cases):
+        sid = sf.station_id(name)
+        pieces.append(sf.station_comp(sid))
+        pieces.append(sf.descrip_trace(sid, begin, 'i', [number, -number], rate=rate,
+                                       time_corr=time_corr, rate_corr=rate_corr))
+    sf.write(os.path.join(work, 'hostile.sud'), *pieces)
+    code, out = run(binary, 'hostile.sud', cwd=work)
+    check(code == 0, 'hostile: exit code %d\n%s' % (code, out))
+    refused = [(name, 'sample rate' if name.startswith('R') else 'start time')
+               for name, _, _, _, _, written in cases if not written]
+    found = []
+    for station, what in warnings_of(out):
+        match = re.fullmatch(r'has (start time|sample rate) \S+ that WID2 cannot hold, '
+                             r'trace skipped', what)
+        found.append((station, match.group(1) if match else what))
+    check(found == refused, 'hostile: warnings %s\n%s' % (found, out))
+
+    path = os.path.join(work, 'hostile.gse')
+    blocks = read_blocks(path) if os.path.exists(path) else []
+    expected = []
+    for number, (name, begin, time_corr, rate, rate_corr, written) in enumerate(cases):
+        if written:
+            moment = datetime.datetime(1970, 1, 1) + datetime.timedelta(
+                milliseconds=round((begin + time_corr) * 1000))
+            when = '%04d/%s.%03d' % (moment.year, moment.strftime('%m/%d %H:%M:%S'),
+                                     moment.microsecond // 1000)
+            expected.append((when, name.ljust(5), '%11.6f' % f32(f32(rate) + f32(rate_corr)),
+                             [number, -number]))
+    got = [(block[0][5:28], block[0][29:34], block[0][57:68], decode_block(block)[0])
+           for block in blocks]
+    check(got == expected, 'hostile: blocks\n%s\n%s' % (got, expected))
 
 
 def sanitized(binary):
@@ -250,7 +370,7 @@ def main():
     parser.add_argument('--bin', required=True)
     binary = os.path.join(parser.parse_args().bin, 'gorval')
     for test in [test_round_trip, test_wid2_lines, test_bad_traces, test_names_and_errors,
-                 test_many_channels]:
+                 test_unpaired_channels, test_hostile_header_values, test_many_channels]:
         with tempfile.TemporaryDirectory() as work:
             test(binary, work)
     print('%d failures' % len(failures))

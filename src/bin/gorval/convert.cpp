@@ -1,6 +1,8 @@
 // GORVAL's conversion: index the input's channels, then per channel read its
 // StationComp and DescripTrace again and write the WID2 line, the DAT2 block
-// and the CHK2 line. Traces whose samples are not integers are skipped.
+// and the CHK2 line. Traces whose samples are not integers or whose start
+// time or rate WID2 cannot hold, and channels without a trace, are skipped
+// with a warning.
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -28,15 +30,36 @@ bool has_integer_samples(char data_type)
     return data_type != '\0' && strchr("2ilqsu", data_type) != nullptr;
 }
 
+// Prints the WARNING that names the channel whose trace is skipped or
+// written with unset fields.
+void warn_channel(const ChannelIndexEntry *entry, const char *what)
+{
+    char channel_text[CHANINDEX_CHANNEL_TEXT_SIZE];
+    console_printf("\nWARNING: %s %s in: %s\n", chanindex_channel_text(entry, channel_text), what,
+                   gorval.input_path);
+}
+
 // Writes the WID2, DAT2 and CHK2 lines of one channel, or skips a trace
-// without integer samples. Returns false after a printed failure.
+// without integer samples or whose WID2 line cannot hold its start time or
+// rate, and a channel without a trace. Returns false after a printed failure.
 bool write_channel(const ChannelIndexEntry *entry)
 {
-    if (!chanindex_read_structure(gorval.input_fd, entry->station_comp_position, &gorval.image,
-                                  gorval.input_path))
-        return false;
-    float horizontal_angle = component_angle(SUDS_STATIONCOMP_AZIMUTH);
-    float vertical_angle = component_angle(SUDS_STATIONCOMP_INCIDENCE);
+    if (entry->descrip_trace_position < 0) {
+        warn_channel(entry, "has no DescripTrace, channel skipped");
+        return true;
+    }
+    // Without a StationComp the angles are unknown: written as unset, as
+    // for a StationComp that leaves them unset.
+    bool has_station_comp = entry->station_comp_position >= 0;
+    float horizontal_angle = -1.0f;
+    float vertical_angle = -1.0f;
+    if (has_station_comp) {
+        if (!chanindex_read_structure(gorval.input_fd, entry->station_comp_position,
+                                      &gorval.image, gorval.input_path))
+            return false;
+        horizontal_angle = component_angle(SUDS_STATIONCOMP_AZIMUTH);
+        vertical_angle = component_angle(SUDS_STATIONCOMP_INCIDENCE);
+    }
     if (!chanindex_read_structure(gorval.input_fd, entry->descrip_trace_position, &gorval.image,
                                   gorval.input_path))
         return false;
@@ -49,6 +72,13 @@ bool write_channel(const ChannelIndexEntry *entry)
                        gorval.input_path);
         return true;
     }
+    char refusal[GSE_LINE_SIZE];
+    if (!wid2_values_fit(refusal, sizeof refusal)) {
+        warn_channel(entry, refusal);
+        return true;
+    }
+    if (!has_station_comp)
+        warn_channel(entry, "has no StationComp, angles written unset");
     set_sample_format(data_type);
     int32_t samples = chanindex_trace_samples(suds_load_int32(body + SUDS_DESCRIPTRACE_SAMPLES),
                                               gorval.image.data_length,
@@ -69,8 +99,10 @@ bool convert_to_gse(void)
     }
     ChannelIndexEntry *entries = nullptr;
     int32_t count = chanindex_build(gorval.input_fd, &gorval.image, gorval.input_path, &entries);
-    if (count <= 0) {
+    // StationComps alone are no waveform data either: no empty output.
+    if (count <= 0 || chanindex_trace_count(entries, count) == 0) {
         console_printf("\nERROR: input file contains no waveform data: %s\n", gorval.input_path);
+        free(entries);
         suds_close(gorval.input_fd);
         return false;
     }

@@ -45,8 +45,15 @@ extern GorvalState gorval;
 // printed failure (what was written stays in the file).
 bool convert_to_gse(void);
 
-// Writes the WID2 line of the DescripTrace in gorval.image: samples is the
-// count the DAT2 block will hold, the angles come from the StationComp.
+// True when the WID2 line can hold the start time (finite, years 1 to 9999)
+// and the rate (finite, within its columns) of the DescripTrace in
+// gorval.image; else false with the reason, ending "trace skipped", written
+// into refusal (size bytes) for the caller's warning.
+bool wid2_values_fit(char *refusal, size_t size);
+
+// Writes the WID2 line of the DescripTrace in gorval.image (whose values
+// wid2_values_fit accepted): samples is the count the DAT2 block will hold,
+// the angles come from the StationComp (-1.0 when unset or missing).
 // Returns true, or false after the write-error message.
 bool write_wid2(FILE *output, int32_t samples, float horizontal_angle, float vertical_angle);
 

@@ -20,22 +20,63 @@ void copy_field(char *text, const uint8_t *field, size_t max_length)
     text[length] = '\0';
 }
 
+// The trace's start, initial sample time plus time correction, rounded to
+// the printed millisecond before the split, so a time just short of a
+// minute never shows 60.000 seconds.
+EpochTime wid2_start_time(const uint8_t *body)
+{
+    EpochTime start = suds_load_double(body + SUDS_DESCRIPTRACE_BEGIN_TIME) +
+                      suds_load_double(body + SUDS_DESCRIPTRACE_TIME_CORRECTION);
+    return std::round(start * 1000.0) / 1000.0;
+}
+
+// Samples per second plus rate correction.
+float wid2_rate(const uint8_t *body)
+{
+    return suds_load_float(body + SUDS_DESCRIPTRACE_SAMPLE_RATE) +
+           suds_load_float(body + SUDS_DESCRIPTRACE_RATE_CORRECTION);
+}
+
+// Years that the four date digits of columns 6-9 hold (there is no year 0).
+constexpr int16_t WID2_FIRST_YEAR = 1;
+constexpr int16_t WID2_LAST_YEAR = 9999;
+// Columns 58-68: the rate as "%11.6f".
+constexpr int WID2_RATE_WIDTH = 11;
+
 }  // namespace
+
+bool wid2_values_fit(char *refusal, size_t size)
+{
+    const uint8_t *body = gorval.image.body;
+    EpochTime start = wid2_start_time(body);
+    int16_t year = 0, month, day, hour, minute;
+    double second;
+    if (std::isfinite(start))
+        epoch_to_date(start, &year, &month, &day, &hour, &minute, &second);
+    if (year < WID2_FIRST_YEAR || year > WID2_LAST_YEAR) {
+        snprintf(refusal, size, "has start time %g that WID2 cannot hold, trace skipped",
+                 start);
+        return false;
+    }
+    float rate = wid2_rate(body);
+    char rate_text[GSE_LINE_SIZE];
+    if (!std::isfinite(rate) ||
+        snprintf(rate_text, sizeof rate_text, "%11.6f", rate) != WID2_RATE_WIDTH) {
+        snprintf(refusal, size, "has sample rate %g that WID2 cannot hold, trace skipped",
+                 rate);
+        return false;
+    }
+    return true;
+}
 
 bool write_wid2(FILE *output, int32_t samples, float horizontal_angle, float vertical_angle)
 {
     const uint8_t *body = gorval.image.body;
     const uint8_t *long_id = body + SUDS_DESCRIPTRACE_LONG_STATION_ID;
-    // Rounded to the printed millisecond before the split, so a time just
-    // short of a minute never shows 60.000 seconds.
-    EpochTime start = suds_load_double(body + SUDS_DESCRIPTRACE_BEGIN_TIME) +
-                      suds_load_double(body + SUDS_DESCRIPTRACE_TIME_CORRECTION);
-    start = std::round(start * 1000.0) / 1000.0;
     int16_t year, month, day, hour, minute;
     double second;
-    epoch_to_date(start, &year, &month, &day, &hour, &minute, &second);
-    float rate = suds_load_float(body + SUDS_DESCRIPTRACE_SAMPLE_RATE) +
-                 suds_load_float(body + SUDS_DESCRIPTRACE_RATE_CORRECTION);
+    epoch_to_date(wid2_start_time(body), &year, &month, &day, &hour, &minute, &second);
+    float rate = wid2_rate(body);
 
     int length;
     if (long_id[SUDS_LONGSTATID_COMPONENT] != '\0') {
