@@ -2,6 +2,7 @@
 usage texts, switches, name completion, the files, read errors, cleanup,
 write errors, and a drum-sized metafile through each driver in seconds."""
 import os
+import re
 import shutil
 import struct
 import time
@@ -36,7 +37,16 @@ for name in FRAME:
     result = run(name, '/X', '/5', '/', '-')
     t.check(result.returncode == 1 and result.stdout == b'' and result.stderr == b'',
             '%s without input: exit 1, silent' % name)
-t.check(b'0.0=thinest possible. (0.001)' in run('nivaro', '/?').stdout, 'nivaro usage slip kept')
+# NIVARO's usage shows the line width it draws with when /L is not given.
+shown = re.search(rb'\n   /Linches - Line width in inches, 0\.0=thinest possible\. \(([\d.]+)\)\n',
+                  run('nivaro', '/?').stdout)
+run('nivaro', 'plot', '/Pdefault_width.ps', '/T0')
+with open(os.path.join(WORK, 'default_width.ps')) as f:
+    drawn = re.search(r'\n([\d.]+) setlinewidth\n', f.read())
+t.check(shown is not None and drawn is not None and shown.group(1) == b'0.002' and
+        float(shown.group(1)) == float(drawn.group(1)),
+        'nivaro usage shows the default line width: %s, drawn %s' %
+        (shown and shown.group(1), drawn and drawn.group(1)))
 
 # Warnings of /T and /M; unknown switches ignored silently.
 result = run('zantel', 'plot', '/Pout.pcl', '/T7', '/M0', '/X', '/5')

@@ -15,7 +15,7 @@ static void print_usage(void)
     std::printf("Switches:\n");
     std::printf("   /Pport   - port = Output stream, may be a port or file. (%s)\n",
                 driver_options.port.c_str());
-    std::printf("   /Linches - Line width in inches, 0.0=thinest possible. (0.001)\n");
+    std::printf("   /Linches - Line width in inches, 0.0=thinest possible. (0.002)\n");
     std::printf("   /C       - Cleanup, delete file after printing. (%s)\n",
                 driver_options.cleanup ? "Yes" : "No");
     std::printf("   /Tn      - Talk level: 0=none, 1=status only, 2=verbose. (%d)\n\n",
