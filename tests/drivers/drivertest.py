@@ -181,6 +181,36 @@ def gs_bbox(ps_path):
     return result.returncode, box, text
 
 
+# Redefines stroke so that ghostscript prints every path it would stroke,
+# point by point in the user space of the stroke, and strokes nothing.
+GS_PRINT_PATHS = ('/point { exch 20 string cvs print ( ) print 20 string cvs print (\\n) print } '
+                  'bind def /stroke { { (m ) print point } { (l ) print point } '
+                  '{ 6 { pop } repeat (c\\n) print } { (h\\n) print } pathforall newpath } '
+                  'bind def')
+
+
+def gs_segments(ps_path):
+    """Ghostscript's reading of the paths a PostScript file strokes: exit
+    code and the straight segments as ((x0, y0), (x1, y1)) in the user
+    space the file strokes in (curves and closed paths are reported as
+    None entries)."""
+    result = subprocess.run(['gs', '-q', '-dSAFER', '-dNODISPLAY', '-dBATCH', '-dNOPAUSE',
+                             '-c', GS_PRINT_PATHS, '-f', ps_path], capture_output=True,
+                            timeout=120)
+    segments = []
+    at = None
+    for line in result.stdout.decode('latin-1').splitlines():
+        fields = line.split()
+        if fields and fields[0] in ('m', 'l') and len(fields) == 3:
+            point = (float(fields[1]), float(fields[2]))
+            if fields[0] == 'l':
+                segments.append((at, point))
+            at = point
+        elif fields and fields[0] in ('c', 'h'):
+            segments.append(None)
+    return result.returncode, segments
+
+
 def gs_render_pbm(ps_path, pbm_path, resolution):
     result = subprocess.run(['gs', '-q', '-dSAFER', '-dBATCH', '-dNOPAUSE', '-sDEVICE=pbmraw',
                              '-r%d' % resolution, '-sOutputFile=' + pbm_path, ps_path],

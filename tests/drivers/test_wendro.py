@@ -1,6 +1,7 @@
 """WENDRO program tests: the metafile's header and records read back here
-byte by byte, and libwmf's wmf2svg reads every output and finds the
-polylines."""
+byte by byte, libwmf's wmf2svg reads every output and finds the polylines,
+and on metafiles laid out as the plotting library writes them it finds the
+segments that ghostscript finds in NIVARO's PostScript."""
 import os
 import signal
 import struct
@@ -83,25 +84,104 @@ t.check([len(line) for line in lines] == [32767, 7235] and lines[0][-1] == lines
 t.check(header(data)[5] == 2 * 32767 + 4 and header(data)[3] * 2 == len(data), 'long header')
 t.check(readable(path, 2), 'wmf2svg reads the split polyline')
 
-# A draw after a colour or line-type record starts a new polyline; relative
-# records are drawn from the last point.
+# A colour or line-type record ends the polyline; the draw after it starts
+# a new one at the point the pen stands on. Relative records are drawn from
+# the last point.
 body = vxg.opening() + vxg.move(1, 1) + vxg.draw(2, 1) + vxg.colour(3) + vxg.draw(3, 1) + \
     vxg.line_type(2) + vxg.draw(4, 1) + vxg.pen(12, 1, 0) + vxg.pen(13, 0, 2) + \
     vxg.pen(12, -1, 0) + vxg.END
 _, data, path = convert('breaks', body)
-t.check(polylines(data) == [[(2999, 21001), (5999, 21001)], [(8999, 21001)],
-                            [(11999, 21001), (14999, 21001)], [(14999, 15001), (11999, 15001)]],
+t.check(polylines(data) == [[(2999, 21001), (5999, 21001)], [(5999, 21001), (8999, 21001)],
+                            [(8999, 21001), (11999, 21001), (14999, 21001)],
+                            [(14999, 15001), (11999, 15001)]],
         'polylines: %s' % polylines(data))
-# libwmf leaves out the polyline of a single point.
-t.check(readable(path, 3), 'wmf2svg reads the broken polylines')
+t.check(readable(path, 4), 'wmf2svg reads the broken polylines')
 
-# A new-origin record stops the conversion; the metafile is still whole.
-body = vxg.opening() + vxg.move(1, 1) + vxg.draw(2, 2) + vxg.pen(-3, 5, 4) + vxg.draw(3, 3) + \
-    vxg.END
-result, data, path = convert('origin', body)
-t.check(result.returncode == 0 and b'ERROR: Unrecognized Vexil tag: -3, in file: ' in result.stdout,
-        'tag -3 reported, exit 0')
-t.check(len(polylines(data)) == 1 and readable(path, 1), 'metafile finished before tag -3')
+
+# The same segments as NIVARO draws, on metafiles laid out as the plotting
+# library writes them: a colour or line type changed between a move and a
+# draw is written just before the draw, and after a new origin the moved
+# window is written before the next record. Each fixture holds the page's
+# frame, whose corners tie wmf2svg's picture to page inches.
+FRAME = vxg.polyline([(0, 0), (10, 0), (10, 8), (0, 8), (0, 0)])
+
+
+def wmf_segments(path):
+    """wmf2svg's segments of a metafile in page inches (x right, y up)."""
+    code, _, lines = t.wmf_polylines(path, path + '.svg')
+    points = [p for line in lines for p in line]
+    if code != 0 or not points:
+        return code, []
+    low_x, high_x = min(p[0] for p in points), max(p[0] for p in points)
+    low_y, high_y = min(p[1] for p in points), max(p[1] for p in points)
+
+    def page(p):
+        return ((p[0] - low_x) / (high_x - low_x) * 10, (high_y - p[1]) / (high_y - low_y) * 8)
+    return code, [(page(a), page(b)) for line in lines for a, b in zip(line, line[1:])]
+
+
+def same_segments(mine, theirs, tolerance=0.003):
+    """Every segment of one list has a segment of the other with the same
+    ends (either way round), and the lists are equally long."""
+    def close(p, q):
+        return abs(p[0] - q[0]) <= tolerance and abs(p[1] - q[1]) <= tolerance
+
+    def found(segment, segments):
+        a, b = segment
+        return any((close(a, c) and close(b, d)) or (close(a, d) and close(b, c))
+                   for c, d in segments)
+    return (len(mine) == len(theirs) and all(found(s, theirs) for s in mine) and
+            all(found(s, mine) for s in theirs))
+
+
+library_cases = [
+    ('colour between move and draw', FRAME + vxg.move(1, 1) + vxg.colour(4) + vxg.draw(4, 3) +
+     vxg.draw(6, 3)),
+    ('line type and colour between draws', FRAME + vxg.move(2, 6) + vxg.line_type(3) +
+     vxg.draw(8, 6) + vxg.colour(2) + vxg.draw(8, 2)),
+    ('new origin, then the moved window', FRAME + vxg.move(1, 1) + vxg.draw(2, 2) +
+     vxg.pen(-3, 5, 4) + vxg.window(-5, -4, 5, 4) + vxg.draw(1, 1) + vxg.draw(2, 3)),
+    ('new origin moved by the driver alone', FRAME + vxg.pen(-3, 5, 4) + vxg.draw(1, 1) +
+     vxg.draw(2, 3)),
+    ('new origins of -2, -13 and -12', FRAME + vxg.move(1, 1) + vxg.pen(-2, 3, 2) +
+     vxg.window(-3, -2, 7, 6) + vxg.pen(-13, 1, 1) + vxg.window(-4, -3, 6, 5) + vxg.colour(3) +
+     vxg.draw(2, 2) + vxg.pen(-12, 1, -1) + vxg.window(-7, -4, 3, 4) + vxg.pen(12, 1, 0)),
+    ('draw before any move', vxg.draw(3, 2) + vxg.draw(6, 6) + FRAME),
+]
+NIVARO = os.path.join(BIN, 'nivaro')
+for index, (what, records_) in enumerate(library_cases):
+    name = 'library%d' % index
+    result, _, path = convert(name, vxg.opening() + records_ + vxg.END)
+    ps_path = os.path.join(WORK, name + '.ps')
+    ps_result = t.run(NIVARO, [os.path.join(WORK, name + '.vxg'), '/P' + ps_path, '/T0'], WORK)
+    gs_code, theirs = t.gs_segments(ps_path)
+    code, mine = wmf_segments(path)
+    t.check(result.returncode == 0 and result.stdout.count(b'ERROR') == 0, '%s: exit 0' % what)
+    t.check(ps_result.returncode == 0 and gs_code == 0 and code == 0 and len(theirs) > 4,
+            '%s: both outputs read' % what)
+    t.check(same_segments(mine, theirs), '%s: wmf2svg %s, ghostscript %s' % (what, mine, theirs))
+
+# A record that still stops the conversion ends with exit code 1; the
+# metafile is finished with what came before it. A plain end of file
+# without an end record is no failure.
+stop_cases = [
+    ('tag 7', vxg.pen(7, 3, 3) + vxg.END, b'ERROR: Unrecognized Vexil tag: 7, in file: ', 1),
+    ('tag -32000', vxg.window(0, 0, 10, 8, tag=-32000) + vxg.END,
+     b'ERROR: Unrecognized Vexil tag: -32000, in file: ', 1),
+    ('tag -32001', struct.pack('<hh', -32001, 3) + vxg.END,
+     b'ERROR: Unrecognized Vexil tag: -32001, in file: ', 1),
+    ('cut payload', vxg.draw(3, 3)[:6], b'', 0),
+    ('no end record', b'', b'', 0),
+]
+for index, (what, tail, message, code) in enumerate(stop_cases):
+    body = vxg.opening() + vxg.move(1, 1) + vxg.draw(2, 2) + tail
+    result, data, path = convert('stop%d' % index, body)
+    t.check(result.returncode == code and message in result.stdout and
+            (message != b'' or b'ERROR' not in result.stdout),
+            '%s: exit %d, %r' % (what, result.returncode, result.stdout[-80:]))
+    t.check(polylines(data) == [[(2999, 21001), (5999, 18001)]] and
+            header(data)[3] * 2 == len(data) and readable(path, 1),
+            '%s: metafile finished before the record' % what)
 
 # Pen width, names, switches.
 _, data, _ = convert('wide', vxg.opening() + vxg.END, '-W300')
@@ -140,7 +220,7 @@ if os.path.exists('/dev/full'):
             'write error')
 os.makedirs(os.path.join(WORK, 'dir.vxg'), exist_ok=True)
 result = t.run(WENDRO, ['dir.vxg', 'fromdir.wmf'], WORK)
-t.check(result.returncode == 0 and b'ERROR: Read error on file: dir.vxg\n' in result.stdout and
+t.check(result.returncode == 1 and b'ERROR: Read error on file: dir.vxg\n' in result.stdout and
         os.path.getsize(os.path.join(WORK, 'fromdir.wmf')) == 112, 'read error finishes the file')
 
 # SIGTERM while reading from a pipe: the metafile is finished, exit code 1.

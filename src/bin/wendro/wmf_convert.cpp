@@ -1,6 +1,7 @@
 // The conversion of WENDRO: files opened, header, prologue, the records as
 // polylines, epilogue and the final header. Moves start polylines, draws
-// extend them, window, colour and line-type records end them.
+// extend them, window, colour and line-type records end them; a draw after
+// them starts a new polyline at the point the pen stands on.
 #include "wmf_convert.h"
 
 #include <cmath>
@@ -13,6 +14,7 @@ volatile sig_atomic_t interrupted;
 
 static const char *input_label;   // names in messages
 static double window_xmin, window_ymin, x_factor, y_factor;
+static bool input_failed;         // a record could not be read or was not recognised
 
 static constexpr double LOGICAL_WIDTH = 29999.0;
 static constexpr double LOGICAL_HEIGHT = 23999.0;
@@ -36,22 +38,23 @@ void wmf_map_point(double x, double y, int16_t *logical_x, int16_t *logical_y)
     *logical_y = clamp_to_int16(static_cast<double>(LOGICAL_BOTTOM - rise));
 }
 
-static void report_read_error(FILE *input)
+// 0 at a plain end of file, which ends the conversion quietly; -1 after
+// reporting a read error.
+static int report_read_error(FILE *input)
 {
     if (!std::ferror(input))
-        return;   // a plain end of file ends the conversion quietly
+        return 0;
     std::printf("ERROR: Read error on file: %s\n", input_label);
     std::fflush(stdout);
     std::perror("Reason");
+    return -1;
 }
 
 int read_vxg_record(VxgRecordBuffer *record, FILE *input)
 {
     unsigned char bytes[VXG_WINDOW_PAYLOAD];
-    if (std::fread(bytes, 1, 2, input) != 2) {
-        report_read_error(input);
-        return 0;
-    }
+    if (std::fread(bytes, 1, 2, input) != 2)
+        return report_read_error(input);
     record->tag = vxg_load_int16(bytes);
     size_t payload;
     switch (record->tag) {
@@ -59,6 +62,10 @@ int read_vxg_record(VxgRecordBuffer *record, FILE *input)
     case VXG_MOVE:
     case VXG_DRAW_RELATIVE:
     case VXG_MOVE_RELATIVE:
+    case -VXG_DRAW:   // the negative pen codes end in a new origin
+    case -VXG_MOVE:
+    case -VXG_DRAW_RELATIVE:
+    case -VXG_MOVE_RELATIVE:
         payload = VXG_PEN_PAYLOAD;
         break;
     case VXG_WINDOW:
@@ -73,12 +80,10 @@ int read_vxg_record(VxgRecordBuffer *record, FILE *input)
     default:
         std::printf("ERROR: Unrecognized Vexil tag: %d, in file: %s\n", record->tag,
                     input_label);
-        return 0;
+        return -1;
     }
-    if (std::fread(bytes, 1, payload, input) != payload) {
-        report_read_error(input);
-        return 0;
-    }
+    if (std::fread(bytes, 1, payload, input) != payload)
+        return report_read_error(input);
     if (payload == VXG_VALUE_PAYLOAD) {
         record->value = vxg_load_int16(bytes);
     } else {
@@ -89,34 +94,68 @@ int read_vxg_record(VxgRecordBuffer *record, FILE *input)
 }
 
 // Turns the records into polylines until the end record, the end of the
-// input, a read error, an unrecognised tag or an interrupt.
+// input, a read error, an unrecognised tag or an interrupt (a read error and
+// an unrecognised tag set input_failed). A draw always starts from the point
+// the pen stands on, as the printer drivers draw it, so no segment is lost
+// where a window, colour or line-type record has ended the polyline. A
+// negative pen code makes the point reached the new origin, as in the
+// printer drivers.
 static int wmf_copy_records(FILE *input, FILE *output)
 {
     wmf_set_plot_window(0.0, 0.0, 10.0, 8.0);
     double base_x = 0.0, base_y = 0.0;   // last absolute point, for relative records
+    // The pen starts at the window's lower left corner, where the printer
+    // drivers start it.
+    int16_t pen_x = 0, pen_y = static_cast<int16_t>(LOGICAL_BOTTOM);
     VxgRecordBuffer record;
-    while (!interrupted && read_vxg_record(&record, input)) {
+    int status;
+    while (!interrupted && (status = read_vxg_record(&record, input)) != 0) {
+        if (status < 0) {
+            input_failed = true;
+            break;
+        }
         int16_t logical_x, logical_y;
         switch (record.tag) {
         case VXG_MOVE:
         case VXG_DRAW:
         case VXG_MOVE_RELATIVE:
-        case VXG_DRAW_RELATIVE: {
-            bool relative = record.tag == VXG_MOVE_RELATIVE || record.tag == VXG_DRAW_RELATIVE;
-            bool move = record.tag == VXG_MOVE || record.tag == VXG_MOVE_RELATIVE;
+        case VXG_DRAW_RELATIVE:
+        case -VXG_MOVE:
+        case -VXG_DRAW:
+        case -VXG_MOVE_RELATIVE:
+        case -VXG_DRAW_RELATIVE: {
+            int kind = record.tag < 0 ? -record.tag : record.tag;
+            bool relative = kind == VXG_MOVE_RELATIVE || kind == VXG_DRAW_RELATIVE;
+            bool move = kind == VXG_MOVE || kind == VXG_MOVE_RELATIVE;
             double x = record.values[0] + (relative ? base_x : 0.0);
             double y = record.values[1] + (relative ? base_y : 0.0);
             if (relative) {   // the sum is a float32 step, as the other drivers take it
                 x = static_cast<float>(x);
                 y = static_cast<float>(y);
             }
-            base_x = x;
-            base_y = y;
             wmf_map_point(x, y, &logical_x, &logical_y);
-            if (move && !wmf_begin_polyline(output))
-                return 0;
+            if (move) {
+                if (!wmf_begin_polyline(output))
+                    return 0;
+            } else if (!wmf_writer.polyline_open) {
+                if (!wmf_begin_polyline(output) || !wmf_add_point(pen_x, pen_y, output))
+                    return 0;
+            }
             if (!wmf_add_point(logical_x, logical_y, output))
                 return 0;
+            pen_x = logical_x;
+            pen_y = logical_y;
+            if (record.tag < 0) {
+                // The window moves by the point, so the point keeps its place
+                // and becomes (0, 0); relative records start from there.
+                window_xmin -= x;
+                window_ymin -= y;
+                base_x = 0.0;
+                base_y = 0.0;
+            } else {
+                base_x = x;
+                base_y = y;
+            }
             break;
         }
         case VXG_WINDOW:
@@ -163,6 +202,7 @@ int wmf_convert_file(const std::string &input_name, const std::string &output_na
     }
 
     wmf_start_writer(pen_width, output_name.c_str());
+    input_failed = false;
     bool written = wmf_write_header(output) && wmf_write_prologue(output) &&
                    wmf_copy_records(input, output) && wmf_write_epilogue(output) &&
                    wmf_write_header(output);
@@ -174,5 +214,6 @@ int wmf_convert_file(const std::string &input_name, const std::string &output_na
     bool flushed = std::fflush(output) == 0 && !std::ferror(output);
     if (std::fclose(output) != 0 || !flushed)
         return report_file_error("ERROR: Write error on file: %s\n", output_name);
-    return 1;
+    // The metafile holds what came before the failing record; the run failed.
+    return input_failed ? 0 : 1;
 }
