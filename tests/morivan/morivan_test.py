@@ -6,15 +6,18 @@ into 4096-byte Steim-1 records (sequence 1 2 3 1 2) and dumps what libmseed
 reads back. The event files that MORIVAN writes are read here with struct,
 independently of the suite's SUDS library, and must hold exactly the samples,
 start time and rate that libmseed reads. Patched copies of the same records
-drive the errors, the warnings and the name and log rules.
+drive the errors, the warnings, the event breaks at gaps and rate changes,
+and the name and log rules.
 """
 import argparse
+import calendar
 import os
 import shutil
 import struct
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'common'))
 from checks import FAILURES, check  # noqa: E402
@@ -112,6 +115,28 @@ def patched(records, record_index, offset, value):
     return copy
 
 
+def btime(ticks):
+    """SEED BTIME of a time in ticks of 0.0001 s since 1970, packed with struct."""
+    seconds, fraction = divmod(ticks, 10000)
+    t = time.gmtime(seconds)
+    return struct.pack(">HHBBBBH", t.tm_year, t.tm_yday, t.tm_hour, t.tm_min, t.tm_sec, 0,
+                       fraction)
+
+
+def check_sample_times(path, event, name):
+    """Every record's first sample must lie where the event file puts it:
+    begin + index / rate, within half a sample (a BTIME tick at least)."""
+    trace = read_suds(path)[2][1]
+    begin, = struct.unpack_from("<d", trace, 12)
+    rate, = struct.unpack_from("<f", trace, 32)
+    index = 0
+    for sequence, start, _, samples in event:
+        stamped = begin + index / rate
+        check(abs(stamped - start) <= max(0.5 / rate, 1e-4) + 1e-6,
+              f"{name}: record {sequence} starts at {start:.4f}, stamped {stamped:.4f}")
+        index += len(samples)
+
+
 def fresh_case(root, name, content, input_name="in.mseed"):
     """A case directory with the input and an empty out directory."""
     case = os.path.join(root, name)
@@ -207,6 +232,69 @@ def main():
     correction, = struct.unpack_from("<d", trace, 52)
     check(rc == 0 and "Cor: -1234," in out and abs(correction + 0.1234) < 1e-12
           and abs(begin - events[0][0][1]) < 1e-6, f"time correction: {correction} {begin}")
+
+    # A record that does not follow on in time or rate ends the event and
+    # starts a new file, so that no sample is mistimed; one that follows on
+    # within half a sample (or a tick, all a BTIME can tell) is joined. The
+    # first event's records 1 2 3 (600, 350, 10 samples at 40 Hz) get new
+    # start times and rates by struct; libmseed reads back what they hold.
+    t0 = calendar.timegm((2003, 6, 15, 14, 30, 12)) * 10000 + 5000
+    after_1, after_2 = t0 + 600 * 250, t0 + 950 * 250
+    gap_cases = [
+        # name, {record index: (start in ticks, rate factor, multiplier)},
+        # record indices of each event file, message
+        ("gap-60s", {1: (after_1 + 600000, 40, 1), 2: (after_2 + 600000, 40, 1)},
+         [[0], [1, 2], [3, 4]], "\nWARNING: time gap on record: 2, gap: 60.0000 s, new event\n"),
+        ("overlap-1s", {1: (after_1 - 10000, 40, 1), 2: (after_2 - 10000, 40, 1)},
+         [[0], [1, 2], [3, 4]], "\nWARNING: time gap on record: 2, gap: -1.0000 s, new event\n"),
+        ("late-0.6-sample", {1: (after_1 + 150, 40, 1), 2: (after_2 + 150, 40, 1)},
+         [[0], [1, 2], [3, 4]], "\nWARNING: time gap on record: 2, gap: 0.0150 s, new event\n"),
+        ("gap-at-record-3", {2: (after_2 + 600000, 40, 1)},
+         [[0, 1], [2], [3, 4]], "\nWARNING: time gap on record: 3, gap: 60.0000 s, new event\n"),
+        ("late-0.4-sample", {1: (after_1 + 100, 40, 1)}, [[0, 1, 2], [3, 4]], None),
+        ("early-0.4-sample", {1: (after_1 - 100, 40, 1)}, [[0, 1, 2], [3, 4]], None),
+        ("rate-20", {1: (after_1, 20, 1), 2: (after_1 + 350 * 500, 20, 1)},
+         [[0], [1, 2], [3, 4]],
+         "\nWARNING: sample rate change on record: 2, rate: 20, was: 40, new event\n"),
+        ("rate-40-spelt-otherwise", {1: (after_1, 4, 10), 2: (after_2, 80, -2)},
+         [[0, 1, 2], [3, 4]], None),
+        ("rate-32000-rounded-starts", {0: (t0, 32000, 1), 1: (t0 + 188, 32000, 1),
+                                       2: (t0 + 297, 32000, 1)}, [[0, 1, 2], [3, 4]], None),
+    ]
+    for name, changes, groups, message in gap_cases:
+        content = records
+        for index, (start, factor, multiplier) in changes.items():
+            content = patched(content, index, 20, btime(start))
+            content = patched(content, index, 32, struct.pack(">hh", factor, multiplier))
+        case = fresh_case(root, name, bytes(content))
+        read = libmseed_records(args.fixture, os.path.join(case, "in.mseed"))
+        rc, out = run([morivan, "in.mseed", "out"], case)
+        check(rc == 0, f"{name}: exit {rc}\n{out}")
+        if message:
+            check(message in out, f"{name}: message missing\n{out}")
+        else:
+            check("WARNING" not in out, f"{name}: unexpected warning\n{out}")
+        with open(os.path.join(case, "in.LOG")) as f:
+            check(message is None or message in f.read(), f"{name}: message not in the log")
+        files = sorted(os.listdir(os.path.join(case, "out")))
+        check(len(files) == len(groups) and "Processing: 5 records, %d events" % len(groups) in out,
+              f"{name}: files {files}")
+        if len(files) != len(groups):
+            continue
+        for file_name, group in zip(files, groups):
+            event = [read[i] for i in group]
+            check_event_file(os.path.join(case, "out", file_name), event, f"{name} {file_name}")
+            check_sample_times(os.path.join(case, "out", file_name), event, f"{name} {file_name}")
+
+    # An invalid rate inside an event ends it like any rate change; the new
+    # event then fails as a first record with that rate does.
+    case = fresh_case(root, "rate-invalid", patched(records, 1, 34, b"\0\0"))
+    rc, out = run([morivan, "in.mseed", "out"], case)
+    check(rc == 1 and "rate: 0, was: 40, new event\n" in out and "\nERROR: invalid sample rate" in out,
+          f"rate-invalid: exit {rc}\n{out}")
+    check(sorted(os.listdir(os.path.join(case, "out"))) == ["03061500.ABC", "03061501.ABC"],
+          f"rate-invalid: files {os.listdir(os.path.join(case, 'out'))}")
+    check_event_file(os.path.join(case, "out", "03061500.ABC"), events[0][:1], "rate-invalid")
 
     # Empty input; usage; missing input or output directory.
     case = fresh_case(root, "empty", b"")

@@ -1,6 +1,8 @@
 // MORIVAN's record loop: reads the input 4096 bytes at a time, starts a new
-// event file at every record with sequence number 1, checks that the others
-// follow in order, decodes each record and appends its samples.
+// event file at every record with sequence number 1 and at every record that
+// does not follow on in time or rate, checks that the sequence numbers follow
+// in order, decodes each record and appends its samples.
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +14,9 @@
 ConversionPaths conversion_paths;
 
 namespace {
+
+// The resolution of a record's start time (BTIME ticks).
+constexpr double SEED_TICK_SECONDS = 0.0001;
 
 int32_t record_samples[STEIM1_MAX_SAMPLES];
 uint8_t sample_bytes_le[STEIM1_MAX_SAMPLES * 4];
@@ -53,22 +58,67 @@ bool append_samples(int count)
     return true;
 }
 
+// Ends the open event and starts a new one at this record.
+bool start_event(const SeedFixedHeader &header, RecordCounters *counters)
+{
+    if (!close_event_file(event_file.sample_bytes))
+        return false;
+    if (!open_event_file(header))
+        return false;
+    ++counters->events;
+    return true;
+}
+
+// True when the record's samples go on where the open event's end: the same
+// rate, and a start time within half a sample interval of the time the event
+// file gives its next sample. Otherwise the WARNING says why, and the record
+// must start an event of its own so that no sample is mistimed.
+bool follows_on(const SeedFixedHeader &header, long records)
+{
+    const uint8_t *trace = event_file.descrip_trace.body;
+    float event_rate = suds_load_float(trace + SUDS_DESCRIPTRACE_SAMPLE_RATE);
+    // A multiplier of 0 is an invalid rate: the new event reports it.
+    float rate = header.rate_multiplier == 0
+                     ? 0.0f
+                     : seed_sample_rate(header.rate_factor, header.rate_multiplier);
+    if (rate != event_rate) {
+        conversion_log_printf("\nWARNING: sample rate change on record: %ld, rate: %g, was: %g, new event\n",
+                              records, static_cast<double>(rate),
+                              static_cast<double>(event_rate));
+        return false;
+    }
+    double samples = static_cast<double>(event_file.sample_bytes / 4);
+    EpochTime expected = suds_load_double(trace + SUDS_DESCRIPTRACE_BEGIN_TIME) +
+                         samples / static_cast<double>(rate);
+    double gap = btime_to_epoch(header.start_time) - expected;
+    // Start times come in ticks of 0.0001 s: a tick is always within reach.
+    double tolerance = 0.5 / static_cast<double>(rate);
+    if (tolerance < SEED_TICK_SECONDS)
+        tolerance = SEED_TICK_SECONDS;
+    if (std::fabs(gap) > tolerance) {
+        conversion_log_printf("\nWARNING: time gap on record: %ld, gap: %.4f s, new event\n",
+                              records, gap);
+        return false;
+    }
+    return true;
+}
+
 // Handles one record: event bookkeeping, decoding, appending, report.
 bool convert_record(const uint8_t *record, RecordCounters *counters)
 {
     SeedFixedHeader header = seed_read_header(record);
     long sequence = seed_sequence_number(header);
     if (sequence == 1) {
-        if (!close_event_file(event_file.sample_bytes))
+        if (!start_event(header, counters))
             return false;
-        if (!open_event_file(header))
-            return false;
-        ++counters->events;
     } else if (sequence != counters->expected_sequence) {
         conversion_log_printf("\nERROR: bad sequence number on record: %ld, expected: %d, actual: %d\n",
                               counters->records, static_cast<int>(counters->expected_sequence),
                               static_cast<int>(sequence));
         return false;
+    } else if (!follows_on(header, counters->records)) {
+        if (!start_event(header, counters))
+            return false;
     }
     counters->expected_sequence = sequence + 1;
 
