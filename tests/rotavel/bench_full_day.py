@@ -9,6 +9,7 @@ private Xvfb (drawing, one replay of the display list, then a key). Prints
 wall time and peak memory of each step.
 """
 import argparse
+import glob
 import math
 import os
 import struct
@@ -100,7 +101,8 @@ def main():
         with open(ini, 'w') as f:
             f.write('[2.X_VEXIL]\nTEMPDIR=%s\nHARDCOPY=cp -t %s\n' % (work, plots))
         report('plot file (mode 3)', measured([rotavel, sud, 'ABCD', '/P3'], env, work))
-        vxg = os.path.join(plots, 'TEMP$.VXG')
+        # The copy keeps the temporary file's name, TEMP$ and the process id.
+        vxg, = glob.glob(os.path.join(glob.escape(plots), 'TEMP$*.VXG'))
         size = os.path.getsize(vxg)
         print('   metafile: %d bytes, about %d pen records' % (size, size // 10))
         report('ZANTEL rendering of the metafile',

@@ -5,6 +5,7 @@ plot metafile is handed by the plotting library to the HARDCOPY command of
 quorvel.ini, here a copy into the test's directory, and decoded below with
 struct, record by record, without any of the suite's own code.
 """
+import glob
 import os
 import struct
 import subprocess
@@ -111,9 +112,11 @@ class DrumCase(unittest.TestCase):
                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
         err = completed.stderr.decode('latin-1')
         bin_unittest.refuse_sanitizer_report('rotavel', args, err)
-        plot = os.path.join(self.path('plots'), 'TEMP$.VXG')
+        # The copy keeps the name of the temporary file (TEMP$ and the process id).
+        plots = glob.glob(os.path.join(glob.escape(self.path('plots')), 'TEMP$*.VXG'))
+        assert len(plots) <= 1, plots
         sheet = None
-        if os.path.exists(plot):
+        for plot in plots:
             with open(plot, 'rb') as f:
                 sheet = read_vxg(f.read())
             os.remove(plot)

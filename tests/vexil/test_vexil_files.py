@@ -1,15 +1,21 @@
 """File-level tests of the Vexil plotting library: plot metafile records byte
 for byte (expected bytes built here with struct, independently of the
 library), the plot queue names and kb figure, the save question through a
-pipe, the INI section, the hardcopy command and the temporary file.
-Each case runs vexil_scene (one plot per process) in a fresh directory."""
+pipe, the INI section, the hardcopy command, the temporary file of each
+plot (named after its process, never an existing name) and two processes
+whose plots overlap. Each case runs vexil_scene (one plot per process) in a
+fresh directory."""
 import argparse
+import glob
 import os
+import select
+import shlex
 import shutil
 import struct
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'common'))
 from checks import FAILURES, check  # noqa: E402
@@ -39,19 +45,53 @@ def f32(value):
     return struct.unpack("<f", struct.pack("<f", value))[0]
 
 
-def run(bin_dir, scene, directory, ini=None, stdin=b"", env_extra=None, args=(), program=None):
-    if ini is not None:
-        with open(os.path.join(directory, "vexil.ini"), "w") as f:
-            f.write(ini)
+# Process id of the last run: its temporary file is named after it.
+LAST_PID = [None]
+
+
+def temp_file(directory, pid=None):
+    """The temporary file that the process pid (by default the last run) names
+    first in directory."""
+    return os.path.join(directory, "TEMP$%d.VXG" % (LAST_PID[0] if pid is None else pid))
+
+
+def temp_files(directory):
+    return glob.glob(os.path.join(glob.escape(directory), "TEMP$*.VXG"))
+
+
+def scene_env(env_extra=None):
+    """The environment of a scene: no display, no temporary directory or
+    interpreter from outside."""
     env = dict(os.environ)
     env.pop("DISPLAY", None)
     for name in ("TMP", "TMPDIR", "COMSPEC"):
         env.pop(name, None)
     env.update(env_extra or {})
+    return env
+
+
+def run(bin_dir, scene, directory, ini=None, stdin=b"", env_extra=None, args=(), program=None,
+        prelude=None):
+    """Runs one scene; a prelude is shell text run first by the same process
+    (so $$ is the scene's process id), which then becomes the scene."""
+    if ini is not None:
+        with open(os.path.join(directory, "vexil.ini"), "w") as f:
+            f.write(ini)
+    env = scene_env(env_extra)
     exe = program or os.path.join(bin_dir, "vexil_scene")
-    done = subprocess.run([exe, scene, *args], cwd=directory, input=stdin,
-                          capture_output=True, env=env, timeout=30)
-    return done.returncode, done.stdout.decode("latin-1"), done.stderr.decode("latin-1")
+    command = [exe, scene, *args]
+    if prelude is not None:
+        command = ["/bin/sh", "-c", prelude + ' && exec "$0" "$@"'] + command
+    done = subprocess.Popen(command, cwd=directory, stdin=subprocess.PIPE,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
+    LAST_PID[0] = done.pid
+    try:
+        out, err = done.communicate(stdin, timeout=30)
+    except subprocess.TimeoutExpired:
+        done.kill()
+        done.communicate()
+        raise
+    return done.returncode, out.decode("latin-1"), err.decode("latin-1")
 
 
 def queued(directory, name="plot0000.vxg"):
@@ -197,7 +237,7 @@ def test_save_question(bin_dir, work):
               "answer %r saves %s" % (answer, saved))
         check(("Plot saved as" in out) == saved, "answer %r message" % answer)
         check(outcome(out) == "1", "answer %r: a saved or discarded plot succeeded" % answer)
-        check(not os.path.exists(os.path.join(directory, "TEMP$.VXG")), "temporary file deleted")
+        check(temp_files(directory) == [], "temporary file deleted")
 
 
 def test_plot_mode_question(bin_dir, work):
@@ -251,7 +291,7 @@ def test_hardcopy(bin_dir, work):
     code, out, err = run(bin_dir, "example", directory, ini=queue_ini(directory) + "TEMPDIR=%s\n" % temp_dir,
                          args=("hardcopy",), program=program,
                          env_extra={"PATH": "/usr/bin:/bin"})
-    temp_path = os.path.join(temp_dir, "TEMP$.VXG")
+    temp_path = temp_file(temp_dir)
     lines = open(log).read().splitlines() if os.path.exists(log) else []
     check(lines == ["1", temp_path], "hardcopy arguments: %s (%s)" % (lines, err))
     data = open(log + ".data", "rb").read() if os.path.exists(log + ".data") else b""
@@ -267,6 +307,7 @@ def test_hardcopy(bin_dir, work):
     code, out, err = run(bin_dir, "example", directory,
                          ini=queue_ini(directory) + "TEMPDIR=%s\nHardCopy=  MyPrint\n" % temp_dir,
                          args=("hardcopy",), program=program)
+    temp_path = temp_file(temp_dir)
     check("\nERROR: Executing DOS command:\n\n   MyPrint '%s'\n\n" % temp_path.replace("'", "'\\''") in err,
           "failed command message: %r" % err)
     check(not os.path.exists(temp_path), "temporary file deleted after a failed command")
@@ -275,6 +316,7 @@ def test_hardcopy(bin_dir, work):
     # An interpreter that cannot start keeps the temporary file.
     code, out, err = run(bin_dir, "example", directory, ini=queue_ini(directory) + "TEMPDIR=%s\n" % temp_dir,
                          args=("hardcopy",), program=program, env_extra={"COMSPEC": "/nonexistent/sh"})
+    temp_path = temp_file(temp_dir)
     check("       Cannot locate /nonexistent/sh!\n" in err, "interpreter missing: %r" % err)
     check(os.path.exists(temp_path), "temporary file kept when the command did not start")
     check(outcome(out) == "0", "command not started outcome: %r" % out)
@@ -287,25 +329,116 @@ def test_temporary_file(bin_dir, work):
     missing_queue = os.path.join(directory, "no such queue")
     code, out, err = run(bin_dir, "example", directory, ini="[2.X_VEXIL]\nPLOTQUEUE=%s\n" % missing_queue,
                          env_extra={"TMP": temp_dir})
-    temp_path = os.path.join(temp_dir, "TEMP$.VXG")
+    temp_path = temp_file(temp_dir)
     check("\nERROR: Executing DOS command:\n\n   COPY %s %s/plot0000.vxg > NUL\n\n" % (temp_path, missing_queue)
           in err, "failed copy message: %r" % err)
     check("Plot saved" not in out, "no saved line after a failed copy")
     check(os.path.exists(temp_path), "temporary file kept after a failed copy")
     check(outcome(out) == "0", "failed copy outcome: %r" % out)
 
-    # A temporary name that is a symbolic link is not followed.
+    # Names that exist already are never opened: a symbolic link at the
+    # process's own name is not followed, a plot kept there is not emptied;
+    # the plot takes the next free name and is queued from it.
     target = os.path.join(work, "victim")
     with open(target, "w") as f:
         f.write("keep")
-    os.remove(temp_path)
-    os.symlink(target, temp_path)
+    if os.path.exists(temp_path):
+        os.remove(temp_path)
+    home = shlex.quote(temp_dir)
+    prelude = ('ln -s %s %s/TEMP\\$$$.VXG && printf kept > %s/TEMP\\$$$_1.VXG'
+               % (shlex.quote(target), home, home))
     code, out, err = run(bin_dir, "example", directory, ini=queue_ini(directory),
-                         env_extra={"TMP": temp_dir})
-    check("\nERROR: Cannot open temporary file: %s\n" % temp_path in err, "link refused: %r" % err)
-    check(open(target).read() == "keep", "link target untouched")
+                         env_extra={"TMP": temp_dir}, prelude=prelude)
+    link = temp_file(temp_dir)
+    kept = link[:-len(".VXG")] + "_1.VXG"
+    check(os.path.islink(link) and open(target).read() == "keep", "link and its target untouched")
+    check(open(kept).read() == "kept", "file at the second name untouched")
+    check(sorted(temp_files(temp_dir)) == sorted([link, kept]), "third name used and deleted: %s"
+          % temp_files(temp_dir))
+    check(queued(directory) == HEAD + pen(3, 1, 1) + pen(2, 2, 2) + END and outcome(out) == "1",
+          "plot queued past the names taken: %r %r" % (out, err))
+
+    # A temporary directory that does not exist: no metafile, no plot.
+    missing = os.path.join(temp_dir, "missing")
+    directory = tempfile.mkdtemp(dir=work)
+    code, out, err = run(bin_dir, "example", directory, ini=queue_ini(directory),
+                         env_extra={"TMP": missing})
+    check("\nERROR: Cannot open temporary file: %s\n" % temp_file(missing) in err,
+          "missing directory refused: %r" % err)
     check(not os.path.exists(os.path.join(directory, "plot0000.vxg")), "nothing queued without a metafile")
     check(outcome(out) == "0", "no metafile outcome: %r" % out)
+
+
+def read_until(stream, marker, seconds=30):
+    """Reads a pipe until marker has arrived or the time is up; returns what
+    was read."""
+    got = b""
+    deadline = time.monotonic() + seconds
+    while marker not in got and time.monotonic() < deadline:
+        ready, _, _ = select.select([stream], [], [], max(0.0, deadline - time.monotonic()))
+        if not ready:
+            break
+        chunk = os.read(stream.fileno(), 4096)
+        if not chunk:
+            break
+        got += chunk
+    return got
+
+
+def test_overlapping_plots(bin_dir, work):
+    # Two programs plot at the same time with one TEMPDIR and one queue: the
+    # first holds its plot open while the second plots from start to end.
+    # Each has a temporary file of its own, so both plots arrive whole, in
+    # the queue and through the hardcopy command alike.
+    paused = HEAD + pen(3, 5, 5) + pen(2, 6, 7) + END
+    example = HEAD + pen(3, 1, 1) + pen(2, 2, 2) + END
+    for hardcopy in (False, True):
+        directory = tempfile.mkdtemp(dir=work)
+        temp_dir = os.path.join(directory, "temp")
+        kept = os.path.join(directory, "kept")
+        os.mkdir(temp_dir)
+        os.mkdir(kept)
+        ini = queue_ini(directory) + "TEMPDIR=%s\n" % temp_dir
+        args = ()
+        if hardcopy:
+            script = os.path.join(directory, "keep.sh")
+            with open(script, "w") as f:
+                f.write('#!/bin/sh\ncp "$1" %s/\n' % shlex.quote(kept))
+            os.chmod(script, 0o755)
+            ini += "HARDCOPY=%s\n" % script
+            args = ("hardcopy",)
+        with open(os.path.join(directory, "vexil.ini"), "w") as f:
+            f.write(ini)
+        first = subprocess.Popen([os.path.join(bin_dir, "vexil_scene"), "paused", *args],
+                                 cwd=directory, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE, env=scene_env())
+        try:
+            opened = read_until(first.stdout, b"plot open\n")
+            check(b"plot open\n" in opened, "first plot open: %r" % opened)
+            code, out, err = run(bin_dir, "example", directory, args=args)
+            second_pid = LAST_PID[0]
+            check(code == 0 and outcome(out) == "1" and "ERROR" not in err,
+                  "second plot while the first is open: %r %r" % (out, err))
+            check(temp_files(temp_dir) == [temp_file(temp_dir, first.pid)],
+                  "only the open plot's file is left: %s" % temp_files(temp_dir))
+            rest, first_err = first.communicate(b"x", timeout=30)
+        finally:
+            if first.poll() is None:
+                first.kill()
+                first.communicate()
+        first_out = (opened + rest).decode("latin-1")
+        first_err = first_err.decode("latin-1")
+        what = "hardcopy" if hardcopy else "queue"
+        check(first.returncode == 0 and outcome(first_out) == "1" and "ERROR" not in first_err,
+              "%s: first plot ended: %r %r" % (what, first_out, first_err))
+        if hardcopy:
+            printed = {name: open(os.path.join(kept, name), "rb").read() for name in os.listdir(kept)}
+            check(printed == {"TEMP$%d.VXG" % first.pid: paused, "TEMP$%d.VXG" % second_pid: example},
+                  "both plots printed whole: %s" % {k: v.hex() for k, v in printed.items()})
+        else:
+            check(queued(directory) == example and queued(directory, "plot0001.vxg") == paused,
+                  "both plots queued whole: %r %r" % (queued(directory), queued(directory, "plot0001.vxg")))
+        check(temp_files(temp_dir) == [], "%s: temporary files deleted" % what)
 
 
 def test_states_and_modes(bin_dir, work):
@@ -355,7 +488,8 @@ def main():
     try:
         for test in (test_metafile_records, test_text_records, test_queue_names, test_kb_figure,
                      test_save_question, test_plot_mode_question, test_ini_section, test_hardcopy,
-                     test_temporary_file, test_states_and_modes, test_vextest_mode3):
+                     test_temporary_file, test_overlapping_plots, test_states_and_modes,
+                     test_vextest_mode3):
             test(bin_dir, work)
     finally:
         shutil.rmtree(work, ignore_errors=True)

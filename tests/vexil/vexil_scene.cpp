@@ -2,7 +2,7 @@
 // process, so that the file tests see a whole run: start-up with vexil.ini
 // in the current directory, one plot, its end (metafile, queue, command)
 // and the outcome the library reports for it.
-// Usage: vexil_scene <scene>
+// Usage: vexil_scene <scene> [hardcopy]
 #include "vexil.h"
 
 #include <cstdio>
@@ -66,6 +66,17 @@ static void draw_text(void)
     vexil_text(5.0f, 4.0f, 1.0f, "--", 0.0f, -4);
 }
 
+// Holds the plot open between two records until a key arrives on standard
+// input, so a test can run another plot meanwhile.
+static void draw_paused(void)
+{
+    vexil_plot(5.0f, 5.0f, VEXIL_MOVE);
+    printf("\nplot open\n");
+    fflush(stdout);
+    get_extended_key();
+    vexil_plot(6.0f, 7.0f, VEXIL_DRAW);
+}
+
 static const Scene scenes[] = {
     {"example", 3, draw_example},
     {"empty", 3, draw_nothing},
@@ -77,6 +88,7 @@ static const Scene scenes[] = {
     {"text", 3, draw_text},
     {"ask", 0, draw_example},
     {"screen_and_file", 2, draw_example},
+    {"paused", 3, draw_paused},
 };
 
 // Checks the calls that are refused in the wrong state; prints one line.

@@ -8,35 +8,73 @@
 #include "tempfile.h"
 #include "textio.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
-int16_t vexil_make_temp_name(void)
+// Names tried for one plot before giving up: the process's own name, then
+// as many more as leftovers of this process id might hold.
+constexpr int32_t MAXIMUM_TEMP_ATTEMPTS = 1000;
+constexpr size_t TEMP_NAME_SIZE = 64;
+
+int16_t vexil_make_temp_name(int32_t attempt)
 {
     VexilState &s = vexil_state;
+    // The process id keeps programs that plot at the same time with the
+    // same TEMPDIR out of each other's files.
+    char name[TEMP_NAME_SIZE];
+    long process = static_cast<long>(getpid());
+    if (attempt == 0)
+        snprintf(name, sizeof name, "TEMP$%ld.VXG", process);
+    else
+        snprintf(name, sizeof name, "TEMP$%ld_%ld.VXG", process, static_cast<long>(attempt));
     // TMP (or TMPDIR) fills an empty TEMPDIR for the rest of the run.
     char directory[VEXIL_PATH_SIZE];
-    if (platform_temp_dir(directory, sizeof directory, s.temp_dir) != 0)
-        return -1;
-    snprintf(s.temp_dir, sizeof s.temp_dir, "%s", directory);
-    if (platform_join_path(s.temp_path, sizeof s.temp_path, s.temp_dir, VEXIL_TEMP_NAME) != 0)
-        return -1;
-    return 0;
+    if (platform_temp_dir(directory, sizeof directory, s.temp_dir) == 0) {
+        snprintf(s.temp_dir, sizeof s.temp_dir, "%s", directory);
+        if (platform_join_path(s.temp_path, sizeof s.temp_path, s.temp_dir, name) == 0)
+            return 0;
+    }
+    snprintf(s.temp_path, sizeof s.temp_path, "%s", name);
+    return -1;
+}
+
+// Creates path as a new file for binary writing. An existing name is never
+// opened, so no link is followed and no other plot is emptied. Returns the
+// stream, or nullptr (errno EEXIST when the name exists).
+static FILE *create_new_file(const char *path)
+{
+    int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0)
+        return nullptr;
+    FILE *stream = fdopen(fd, "wb");
+    if (stream == nullptr) {
+        int failure = errno;
+        close(fd);
+        unlink(path);
+        errno = failure;
+    }
+    return stream;
 }
 
 int16_t vexil_open_temp_file(void)
 {
     VexilState &s = vexil_state;
-    if (vexil_make_temp_name() != 0) {
-        fprintf(stderr, "\nERROR: Cannot open temporary file: %s%s\n", s.temp_dir,
-                VEXIL_TEMP_NAME);
-        return -1;
+    for (int32_t attempt = 0; attempt < MAXIMUM_TEMP_ATTEMPTS; attempt++) {
+        if (vexil_make_temp_name(attempt) != 0) {
+            fprintf(stderr, "\nERROR: Cannot open temporary file: %s%s\n", s.temp_dir,
+                    s.temp_path);
+            return -1;
+        }
+        s.metafile = create_new_file(s.temp_path);
+        if (s.metafile != nullptr)
+            return 0;
+        if (errno != EEXIST)
+            break;
     }
-    s.metafile = platform_create_temp_file(s.temp_path);
-    if (s.metafile == nullptr) {
-        fprintf(stderr, "\nERROR: Cannot open temporary file: %s\n", s.temp_path);
-        return -1;
-    }
-    return 0;
+    fprintf(stderr, "\nERROR: Cannot open temporary file: %s\n", s.temp_path);
+    return -1;
 }
 
 // Writes one whole record. On failure (or with no metafile) the file is

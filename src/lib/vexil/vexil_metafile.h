@@ -1,6 +1,6 @@
 // The plot metafile (VXG) as the library writes it: the record tags, the
-// temporary file TEMP$.VXG, the record writes of vexil_plot, and the end of a
-// saved or discarded plot (plot queue or hardcopy command).
+// temporary file of each plot, the record writes of vexil_plot, and the end
+// of a saved or discarded plot (plot queue or hardcopy command).
 #pragma once
 #include <cstdint>
 
@@ -15,15 +15,17 @@ enum VxgTag : int16_t {
     VXG_TAG_END = -32767,
 };
 
-constexpr char VEXIL_TEMP_NAME[] = "TEMP$.VXG";
-
 // Names the temporary metafile into vexil_state.temp_path: TEMPDIR (filled
-// from TMP or TMPDIR when empty) joined with TEMP$.VXG, or TEMP$.VXG alone.
-// Returns 0, or -1 when the path does not fit.
-int16_t vexil_make_temp_name(void);
+// from TMP or TMPDIR when empty) joined with TEMP$<process id>.VXG, or with
+// TEMP$<process id>_<attempt>.VXG for an attempt from 1 on, or the name
+// alone. Returns 0, or -1 when the path does not fit (temp_path then holds
+// the name alone).
+int16_t vexil_make_temp_name(int32_t attempt);
 
-// Names and creates (or empties) the temporary metafile. Returns 0, or -1
-// after "Cannot open temporary file" on the standard error stream.
+// Names and creates a new temporary metafile for binary writing; a name that
+// exists already (a plot kept after a failed command, another program's
+// file, a link) is never opened: the next attempt's name is tried. Returns
+// 0, or -1 after "Cannot open temporary file" on the standard error stream.
 int16_t vexil_open_temp_file(void);
 
 // Writes the pending window, colour and line-type records (plot modes 2 and
