@@ -70,5 +70,7 @@ int korven_run(SpectraSettings *settings)
         settings->plot_mode == VEXIL_MODE_SCREEN_AND_FILE)
         wait_for_escape();
     vexil_plot(0.0f, 0.0f, VEXIL_END_PLOT);
-    return 0;
+    // A plot that could not be printed or queued is a failed run; the
+    // plotting library has said why.
+    return vexil_plot_outcome() == 1 ? 0 : 1;
 }

@@ -105,7 +105,10 @@ int neskar_main(int argc, char **argv)
     }
 
     pick_timestamp = static_cast<int32_t>(time_now() + 0.5);
-    return run_picker() ? 0 : 1;
+    if (!run_picker())
+        return 1;
+    // Picks saved but a plot not printed or kept still fails the run.
+    return picker_display_succeeded() ? 0 : 1;
 }
 
 int main(int argc, char **argv)

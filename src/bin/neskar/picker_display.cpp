@@ -32,6 +32,10 @@ float last_ratio_level;
 float last_trigger_level;
 float ratio_scale;  // q: plot units per unit of ratio
 
+// Cleared once a plot ended here could not be printed or kept; the later
+// traces are still shown and picked.
+int16_t every_plot_kept = 1;
+
 // Draws text centred on (x, y).
 void centred_text(float x, float y, float height, const char *text)
 {
@@ -156,4 +160,11 @@ void draw_pick_result(const PickTrace *trace, const float *samples)
     }
     vexil_wait_event(1);
     vexil_plot(0.0f, 0.0f, VEXIL_END_PLOT);
+    if (vexil_plot_outcome() != 1)
+        every_plot_kept = 0;
+}
+
+int16_t picker_display_succeeded(void)
+{
+    return every_plot_kept;
 }

@@ -197,7 +197,8 @@ void print_drum_usage(void)
     exit(1);
 }
 
-// The program: returns the exit code, 0 after a complete plot.
+// The program: returns the exit code, 0 after a complete plot (printed or
+// queued in plot modes 2 and 3).
 int rotavel_main(int argc, char **argv)
 {
     printf("ROTAVEL - Win32 Version %s\n\n", "2.90");
@@ -224,7 +225,11 @@ int rotavel_main(int argc, char **argv)
     if (!vexil_init(ini_path))
         return 1;
     vexil_set_title("Rotavel");
-    return run_drum_plot() ? 0 : 1;
+    if (!run_drum_plot())
+        return 1;
+    // A sheet that could not be printed or queued is a failed run; the
+    // plotting library has said why.
+    return vexil_plot_outcome() == 1 ? 0 : 1;
 }
 
 int main(int argc, char **argv)
