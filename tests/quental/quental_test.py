@@ -45,6 +45,13 @@ def event_line(**changes):
     return "".join(line).rstrip()
 
 
+def event_line_dated(date_columns):
+    """The event line with its six date columns (1 to 6) given as text."""
+    assert len(date_columns) == 6
+    line = event_line(year=None, month=None, day=None)
+    return line[:1] + date_columns + line[7:]
+
+
 def header(lat_letter=" ", lon_letter=" "):
     line = list("  DATE    ORIGIN    LAT    N    LONG W    DEPTH    MAG NO GAP  RMS  ERH  ERZ")
     line[24], line[34] = lat_letter, lon_letter
@@ -138,6 +145,27 @@ def main():
                                        (-45.25 if letters[1] == "W" else 45.25)),
               f"year {year}: position {o['lat']} {o['lon']}")
 
+    # The date as one integer YYMMDD without zero padding ("%6d", as the
+    # location program prints it): leading blanks are zeros, so the year 2000
+    # has blank year columns. The same date in three unpadded two-column
+    # fields still reads as before.
+    for date_columns, year, month, day in (("%6d" % 105, 2000, 1, 5), ("%6d" % 1231, 2000, 12, 31),
+                                           ("%6d" % 1001, 2000, 10, 1),
+                                           ("%6d" % 91130, 2009, 11, 30),
+                                           ("%6d" % 991231, 1999, 12, 31),
+                                           ("%2d%2d%2d" % (3, 6, 5), 2003, 6, 5)):
+        name = "date-" + date_columns.replace(" ", "_")
+        case = setup(root, name, [header(), event_line_dated(date_columns)])
+        rc, out, _ = run(quental, ["ev.prt", "ev.suds"], case)
+        body = appended_origin(os.path.join(case, "ev.suds"))
+        if rc != 0 or not body:
+            check(False, f"{name}: exit {rc}\n{out}")
+            continue
+        o = origin_fields(body)
+        check(o["time"] == calendar.timegm((year, month, day, 14, 30, 12)) + 0.5,
+              f"{name}: time {o['time']}")
+        check((o["lat"], o["mag"]) == (12.5, f32(3.5)), f"{name}: the other fields")
+
     # Blank columns keep the defaults, and an unread position is not negated.
     case = setup(root, "blanks", [header("S", "W"), event_line(latd=None, latm=None, lond=None,
                                                                lonm=None, depth=None, nst=None,
@@ -175,6 +203,13 @@ def main():
          "\nERROR: bad date or time in: ev.prt\n"),
         ("bad-day", [header(), event_line(month=2, day=30)], ["ev.prt", "ev.suds"],
          "\nERROR: Bad day value: 30\n"),
+        # A blank between the date's digits is no unpadded number: refused.
+        ("date-no-month", [header(), event_line_dated("03  15")], ["ev.prt", "ev.suds"],
+         "\nERROR: bad date or time in: ev.prt\n"),
+        ("date-blank-inside", [header(), event_line_dated("   1 5")], ["ev.prt", "ev.suds"],
+         "\nERROR: bad date or time in: ev.prt\n"),
+        ("date-blank", [header(), event_line_dated("      ")], ["ev.prt", "ev.suds"],
+         "\nERROR: bad date or time in: ev.prt\n"),
         ("no-suds", [header(), event_line()], ["ev.prt", "missing.suds"],
          "\nERROR: Unable to open file: missing.suds\n"),
         ("no-printout", [header(), event_line()], ["gone.prt", "ev.suds"],
