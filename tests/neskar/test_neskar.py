@@ -111,17 +111,25 @@ def features(structures, start=0):
     return [s for s in structures if s[1] == 10 and s[0] >= start]
 
 
-def expected_features(name, values, long_id, pick_time, **settings):
-    """The Features the reference picker predicts for one trace, P first."""
+def expected_features(name, values, long_id, pick_time, bases=None, **settings):
+    """The Features the reference picker predicts for one trace, P first:
+    new ones at the defaults, or those of bases (phase: stored body) rewritten
+    with the trace's whole station name."""
     result = ref.pick(values, RATE, **settings)
     if result is None:
         return result, []
-    sid = station_id('XX', name[:4], 'Z')
-    out = [with_pick(feature_defaults(sid), 50, BEGIN + result['onset'] / RATE,
+    sid = station_id('XX', name, 'Z')
+
+    def base(phase):
+        body = bytearray((bases or {}).get(phase, feature_defaults(sid)))
+        body[0:12] = sid
+        return body
+
+    out = [with_pick(base(50), 50, BEGIN + result['onset'] / RATE,
                      result['weight'], result['signal_noise'], long_id, pick_time)]
     if result['coda'] is not None:
         coda_ratio = settings.get('CODA_RATIO', 2.0)
-        out.append(with_pick(feature_defaults(sid), 2, BEGIN + result['coda'] / RATE, '0',
+        out.append(with_pick(base(2), 2, BEGIN + result['coda'] / RATE, '0',
                              math.trunc(coda_ratio + 0.5), long_id, pick_time))
     return result, out
 
@@ -227,12 +235,10 @@ def test_rewrite_and_second_run(tmp):
     pick_time = pick_time_of(p_body)
     result, bodies = expected_features('ABCDE', values, z_long, pick_time)
     old_p = dict((pos, body) for pos, _, body, _ in walk(original))[p_position]
-    # The old P Feature of ABCDE keeps its onset and first motion; the
-    # picker's fields, the long identifier, the time of pick and the cut
-    # station name replace the rest.
-    cut = bytearray(old_p)
-    cut[8] = 0
-    expected_p = with_pick(cut, 50, BEGIN + result['onset'] / RATE, result['weight'],
+    # The old P Feature of ABCDE keeps its onset, first motion and whole
+    # station name; the picker's fields, the long identifier and the time of
+    # pick replace the rest.
+    expected_p = with_pick(old_p, 50, BEGIN + result['onset'] / RATE, result['weight'],
                            result['signal_noise'], z_long, pick_time)
     check(p_body == expected_p, 'P Feature rewritten in place', p_body.hex())
     check(first[:p_position] == original[:p_position] and
@@ -261,10 +267,10 @@ def test_rewrite_and_second_run(tmp):
     check(second == bytes(restored), 'second run rewrites only its own picks')
 
 
-def test_shared_key_feature_left_alone(tmp):
-    """ABCDE and ABCDF share a record; a P Feature of ABCDF indexed last is
-    not taken for ABCDE's: ABCDE's pick is appended, and then rewritten by a
-    second run."""
+def test_other_station_feature_left_alone(tmp):
+    """A P Feature of ABCDF, a station without a trace here, is not taken for
+    ABCDE's: ABCDE's pick is appended with its whole name, and then rewritten
+    by a second run."""
     values = ref.burst_trace(400)
     other = structure(10, feature(station_id('XX', 'ABCDF', 'Z'), 50, 'i', 'c', BEGIN + 1.0, 123,
                                   long_station_id('XX', 'ABCDF', 'Z')))
@@ -278,11 +284,158 @@ def test_shared_key_feature_left_alone(tmp):
     appended = features(walk(first), len(image))
     check(code == 0 and first[:len(image)] == image, 'ABCDF Feature byte for byte', out)
     check([struct.unpack_from('<h', b, 12)[0] for _, _, b, _ in appended] == [50, 2] and
-          appended[0][2][4:9] == b'ABCD\0', 'ABCDE pick appended with the cut name')
+          all(b[4:9] == b'ABCDE' for _, _, b, _ in appended),
+          'ABCDE pick appended with its whole name')
     code, out, err = run(path, etc=etc)
     second = read(path)
     check(code == 0 and len(second) == len(first) and second[:len(image)] == image,
           'second run rewrites the appended pick', out)
+
+
+def test_twin_stations(tmp):
+    """ABCDE and ABCDF, alike but for the fifth letter, are each picked on
+    their own: each gets its own result line and its own P and coda Features
+    under its whole name; a second run rewrites them in place, one P Feature
+    per station."""
+    twins = [('ABCDE', ref.burst_trace(400, start=1000)),
+             ('ABCDF', ref.burst_trace(190, start=1500))]
+    image = b''.join(trace_structures(name, values) for name, values in twins)
+    path = os.path.join(tmp, 'twins.sud')
+    write(path, image)
+    etc = os.path.join(tmp, 'etc')
+    os.mkdir(etc)
+    code, out, err = run(path, etc=etc)
+    first = read(path)
+    appended = features(walk(first), len(image))
+    pick_time = pick_time_of(appended[0][2]) if appended else 0
+    expected, lines = [], []
+    for name, values in twins:
+        result, bodies = expected_features(name, values, long_station_id(), pick_time)
+        check(result is not None and len(bodies) == 2, 'reference picks %s' % name, result)
+        expected += bodies
+        lines.append('%s %s %s\n' % (name, time_text(BEGIN + result['onset'] / RATE),
+                                     result['weight']))
+    check(code == 0 and first[:len(image)] == image, 'twins run', out + err)
+    check([body for _, _, body, _ in appended] == expected, 'each twin its own Features',
+          [body.hex() for _, _, body, _ in appended])
+    check('Picking...\n' + ''.join(lines) + 'Saving phase data...\n' in out,
+          'a result line per twin under its whole name', out)
+
+    code, out, err = run(path, etc=etc)
+    second = read(path)
+    p_names = [body[4:9] for _, _, body, _ in features(walk(second))
+               if struct.unpack_from('<h', body, 12)[0] == 50]
+    check(code == 0 and len(second) == len(first) and
+          sorted(p_names) == [b'ABCDE', b'ABCDF'], 'second run: one P Feature per twin',
+          (len(first), len(second), p_names))
+    restored = bytearray(second)
+    for position, _, _, _ in appended:
+        restored[position + 12 + 40:position + 12 + 44] = first[position + 12 + 40:
+                                                                position + 12 + 44]
+    check(bytes(restored) == first, 'second run rewrites the same picks')
+
+
+def old_cut_feature(phase, phase_time):
+    """A Feature as the picker wrote it while it cut station names to four
+    letters: ABCD for a trace of ABCDE or ABCDF."""
+    body = feature_defaults(station_id('XX', 'ABCD', 'Z'))
+    return with_pick(body, phase, phase_time, '3', 7, long_station_id(), 1000)
+
+
+def test_features_of_cut_names(tmp):
+    """Features a former run wrote under the station name cut to four letters
+    are rewritten in place, with the whole name, by the trace they were
+    picked on: the one station whose name they cut, or of twins the one whose
+    trace comes last in the file (the one that was picked then). A Feature
+    naming a four-letter station that has a trace, or a phase the station
+    already has under its whole name, stays that station's or is left alone."""
+    traces = {'ABCDE': ref.burst_trace(400, start=1000),
+              'ABCDF': ref.burst_trace(190, start=1500),
+              'ABCD': ref.burst_trace(400, start=2000)}
+    old_p = ('cut', 50)
+    old_coda = ('cut', 2)
+    own_p = ('own', 50)
+    # (what, the file's pieces, the station whose pick rewrites each Feature
+    # piece (None: left byte for byte), the stations whose picks are appended
+    # as (name, phase))
+    cases = [
+        ('one station', ['ABCDE', old_p, old_coda], {1: 'ABCDE', 2: 'ABCDE'}, []),
+        ('cut Features before the trace', [old_p, old_coda, 'ABCDE'],
+         {0: 'ABCDE', 1: 'ABCDE'}, []),
+        ('twins: the later trace', ['ABCDE', 'ABCDF', old_p, old_coda],
+         {2: 'ABCDF', 3: 'ABCDF'}, [('ABCDE', 50), ('ABCDE', 2)]),
+        ('own Feature wins', ['ABCDE', own_p, old_p], {1: 'ABCDE', 2: None}, [('ABCDE', 2)]),
+        ('four-letter station with a trace', ['ABCD', 'ABCDE', old_p],
+         {2: 'ABCD'}, [('ABCD', 2), ('ABCDE', 50), ('ABCDE', 2)]),
+    ]
+    path = os.path.join(tmp, 'cut.sud')
+    etc = os.path.join(tmp, 'etc')
+    os.mkdir(etc)
+    for what, layout, rewritten, appended_picks in cases:
+        pieces = []
+        for index, piece in enumerate(layout):
+            if isinstance(piece, str):
+                pieces.append(trace_structures(piece, traces[piece]))
+            elif piece[0] == 'cut':
+                pieces.append(structure(10, old_cut_feature(piece[1], BEGIN + index)))
+            else:
+                pieces.append(structure(10, feature(station_id('XX', 'ABCDE', 'Z'), piece[1],
+                                                    'e', 'd', BEGIN + index, 456,
+                                                    long_station_id())))
+        image = b''.join(pieces)
+        write(path, image)
+        code, out, err = run(path, etc=etc)
+        after = read(path)
+        tail = features(walk(after), len(image))
+        written = [body for _, _, body, _ in tail]
+        written += [after[pos + 12:pos + 92] for pos in
+                    (sum(len(p) for p in pieces[:i]) for i in rewritten)]
+        pick_time = pick_time_of(written[0]) if written else 0
+
+        def picks(name, bases=None):
+            return dict((struct.unpack_from('<h', body, 12)[0], body) for body in
+                        expected_features(name, traces[name], long_station_id(), pick_time,
+                                          bases=bases)[1])
+
+        expected = bytearray()
+        for index, piece in enumerate(pieces):
+            owner = rewritten.get(index)
+            if owner is None:
+                expected += piece
+            else:
+                phase = struct.unpack_from('<h', piece, 12 + 12)[0]
+                expected += piece[:12] + picks(owner, {phase: piece[12:92]})[phase]
+        for name, phase in appended_picks:
+            expected += structure(10, picks(name)[phase])
+        check(code == 0 and after == bytes(expected), 'cut names: %s' % what,
+              out + err + ' ' + after[len(image):].hex())
+
+
+def test_padding_after_station_name(tmp):
+    """What a writer left after the end of a station name is no part of it: a
+    P Feature whose name field holds such bytes is the trace's own and is
+    rewritten in place, with the name as the trace's key has it."""
+    values = ref.burst_trace(400)
+    # (name of the trace, the Feature's station name field)
+    cases = [('ABC', b'ABC\0G'), ('AB', b'AB\0X\0')]
+    path = os.path.join(tmp, 'padding.sud')
+    etc = os.path.join(tmp, 'etc')
+    os.mkdir(etc)
+    for name, field in cases:
+        sid = bytearray(station_id('XX', name, 'Z'))
+        sid[4:9] = field
+        trace = trace_structures(name, values)
+        old = structure(10, feature(bytes(sid), 50, 'e', 'd', BEGIN + 3.0, 456, long_station_id()))
+        image = trace + old
+        write(path, image)
+        code, out, err = run(path, etc=etc)
+        after = read(path)
+        tail = features(walk(after), len(image))
+        pick_time = pick_time_of(tail[0][2]) if tail else 0
+        _, bodies = expected_features(name, values, long_station_id(), pick_time,
+                                      bases={50: old[12:]})
+        check(code == 0 and after == trace + old[:12] + bodies[0] + structure(10, bodies[1]),
+              'name field %r of %s' % (field, name), out + err)
 
 
 def test_order_of_begin_times(tmp):

@@ -11,7 +11,8 @@
 #include "timeutil.h"
 
 // Offset, within a StationIdentifier, of the fifth character of the station
-// name: the one that the index cuts off.
+// name: the one that Features of files picked while names were cut to four
+// characters lack.
 inline constexpr int32_t STATION_FIFTH_CHAR = SUDS_STATID_STATION + 4;
 
 // Size of a Feature body, the unit that the slots hold and the file must hold.
@@ -42,9 +43,9 @@ struct PickerSettings {
 };
 
 // One station component of the input file, keyed by its StationIdentifier
-// with the station name cut to four characters.
+// with the whole station name (nothing after the name's end).
 struct PickTrace {
-    uint8_t key[SUDS_STATID_SIZE];                 // cut StationIdentifier
+    uint8_t key[SUDS_STATID_SIZE];                 // StationIdentifier, whole name
     uint8_t long_id[SUDS_LONGSTATID_SIZE];         // from the DescripTrace, or zeros
     int32_t station_comp_position;                 // -1 when none
     int32_t instrument_position;                   // -1 when none
@@ -59,9 +60,8 @@ struct PickTrace {
     uint8_t p_slot[FEATURE_BODY_SIZE];             // P pick (phase 0: none)
     uint8_t s_slot[FEATURE_BODY_SIZE];             // S Feature as indexed, never written
     uint8_t coda_slot[FEATURE_BODY_SIZE];          // coda end (phase 0: none)
-    // Beyond the index proper: what saving needs to stay inside the file.
+    // Beyond the index proper: what reading needs to stay inside the file.
     int32_t data_length;                           // bytes of the DescripTrace's data block
-    uint8_t trace_station_id[SUDS_STATID_SIZE];    // the DescripTrace's uncut identifier
 };
 
 extern PickerSettings picker_settings;
@@ -89,9 +89,9 @@ int16_t index_input_file(PickTrace **traces);
 // Sort order of the index: -1, 0 or 1 by ascending begin time.
 int compare_trace_begin(const void *first, const void *second);
 
-// Returns the record whose key equals the StationIdentifier (cut) at the
-// start of struct_buffer's body, appending one when there is none; null
-// after a printed allocation failure.
+// Returns the record whose key equals the StationIdentifier at the start of
+// struct_buffer's body, appending one when there is none; null after a
+// printed allocation failure.
 PickTrace *find_or_add_pick_trace(PickTrace **traces, int16_t *count);
 
 // Appends one initialised record (positions -1, unset begin time, slots at
@@ -153,5 +153,5 @@ int16_t picker_display_succeeded(void);
 
 // The name of a record for messages and the display: its long identifier's
 // text when that has a station part, else the key's station name (at most
-// four characters). out holds at least STATION_ID_TEXT_SIZE characters.
+// five characters). out holds at least STATION_ID_TEXT_SIZE characters.
 const char *pick_trace_name(const PickTrace *trace, char *out);

@@ -83,8 +83,8 @@ float *allocate_samples(PickTrace *trace)
         float *samples = static_cast<float *>(malloc(static_cast<size_t>(n) * sizeof(float)));
         if (samples != nullptr) {
             if (n < wanted) {
-                // The key's station name, cut to four characters when indexed.
-                console_printf("\nWARNING: %.4s waveform truncated from %ld to %ld samples\n",
+                // The key's station name fills its five characters unterminated.
+                console_printf("\nWARNING: %.5s waveform truncated from %ld to %ld samples\n",
                                reinterpret_cast<const char *>(trace->key + SUDS_STATID_STATION),
                                static_cast<long>(wanted), static_cast<long>(n));
                 trace->samples = n;
@@ -133,9 +133,9 @@ const char *pick_trace_name(const PickTrace *trace, char *out)
 {
     if (trace->long_id[SUDS_LONGSTATID_STATION] != '\0')
         return format_long_station_id(out, trace->long_id);
-    // The key's station name was cut to four characters when it was indexed.
-    memcpy(out, trace->key + SUDS_STATID_STATION, 4);
-    out[4] = '\0';
+    // A five-character station name has no terminator of its own.
+    memcpy(out, trace->key + SUDS_STATID_STATION, SUDS_STATID_STATION_LENGTH);
+    out[SUDS_STATID_STATION_LENGTH] = '\0';
     return out;
 }
 

@@ -26,24 +26,16 @@ bool slot_has_pick(const uint8_t *slot)
     return suds_load_int16(slot + SUDS_FEATURE_PHASE) != 0;
 }
 
-// Puts the slot's body, the record's long identifier and the run's time of
-// pick into struct_buffer's body.
+// Puts the slot's body under the record's whole station identifier, the
+// record's long identifier and the run's time of pick into struct_buffer's
+// body.
 void fill_feature_body(const PickTrace *trace, const uint8_t *slot)
 {
     memcpy(struct_buffer.body, slot, FEATURE_BODY_SIZE);
+    memcpy(struct_buffer.body + SUDS_FEATURE_STATION_ID, trace->key, SUDS_STATID_SIZE);
     memcpy(struct_buffer.body + SUDS_FEATURE_LONG_STATION_ID, trace->long_id,
            SUDS_LONGSTATID_SIZE);
     suds_store_int32(struct_buffer.body + SUDS_FEATURE_PICK_TIME, pick_timestamp);
-}
-
-// True when the Feature in struct_buffer belongs to the trace that was
-// picked: stations sharing the first four characters of their name share a
-// record, so its fifth character must be the trace's, or NUL as this program
-// writes it.
-bool feature_is_traces_own(const PickTrace *trace)
-{
-    uint8_t fifth = struct_buffer.body[STATION_FIFTH_CHAR];
-    return fifth == '\0' || fifth == trace->trace_station_id[STATION_FIFTH_CHAR];
 }
 
 // Rewrites the Feature at *slot.position with the slot's pick. Returns 1
@@ -72,10 +64,6 @@ int16_t rewrite_feature(PickTrace *trace, PickSlot slot)
         *slot.position = -1;
         return 1;
     }
-    if (!feature_is_traces_own(trace)) {
-        *slot.position = -1;
-        return 1;
-    }
     fill_feature_body(trace, slot.body);
     if (suds_update(input_fd, &struct_buffer) == 0) {
         console_printf("\n%s\n", suds_error_text());
@@ -88,7 +76,6 @@ int16_t rewrite_feature(PickTrace *trace, PickSlot slot)
 // failure.
 int16_t append_feature(PickTrace *trace, PickSlot slot)
 {
-    memcpy(slot.body + SUDS_FEATURE_STATION_ID, trace->key, SUDS_STATID_SIZE);
     memset(&struct_buffer, 0, sizeof struct_buffer);
     struct_buffer.type = SudsType::Feature;
     struct_buffer.data_length = 0;

@@ -1,7 +1,7 @@
 // The trace index: one pass over the input file gathering StationComp,
 // Instrument, Feature and DescripTrace structures into one record per
-// station component (station names cut to four characters), sorted by the
-// begin time of the trace.
+// station component, keyed on the whole station name, sorted by the begin
+// time of the trace.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -87,6 +87,69 @@ bool is_gathered_type(int16_t type)
            type == SudsType::Feature || type == SudsType::DescripTrace;
 }
 
+// Clears the bytes of the StationIdentifier's station name that follow its
+// end, so a name matches whatever its writer left after the terminator.
+void normalise_station_name(uint8_t *station_id)
+{
+    uint8_t *name = station_id + SUDS_STATID_STATION;
+    bool ended = false;
+    for (int32_t i = 0; i < SUDS_STATID_STATION_LENGTH; ++i) {
+        ended = ended || name[i] == '\0';
+        if (ended)
+            name[i] = '\0';
+    }
+}
+
+// True when the four-letter name of cut is the first four letters of the
+// five-letter name of whole, all else of the two keys being equal.
+bool is_cut_name_of(const uint8_t *cut, const uint8_t *whole)
+{
+    return cut[STATION_FIFTH_CHAR - 1] != '\0' && cut[STATION_FIFTH_CHAR] == '\0' &&
+           whole[STATION_FIFTH_CHAR] != '\0' &&
+           memcmp(cut, whole, STATION_FIFTH_CHAR) == 0 &&
+           memcmp(cut + STATION_FIFTH_CHAR + 1, whole + STATION_FIFTH_CHAR + 1,
+                  SUDS_STATID_SIZE - STATION_FIFTH_CHAR - 1) == 0;
+}
+
+// Files picked while station names were cut to four letters hold Features
+// named ABCD for a trace of ABCDE. A record of such a name without a trace
+// of its own hands its Features to the trace they were picked on, so that
+// they are rewritten in place, not picked twice: the one trace whose name
+// they cut, or among several the one that is last in the file, since that
+// trace's pick was the one saved then. A phase the trace has under its whole
+// name keeps that Feature.
+void adopt_cut_name_features(PickTrace *traces, int16_t count)
+{
+    for (int16_t c = 0; c < count; ++c) {
+        PickTrace *cut = &traces[c];
+        if (cut->descrip_trace_position >= 0)
+            continue;
+        PickTrace *owner = nullptr;
+        for (int16_t t = 0; t < count; ++t) {
+            PickTrace *whole = &traces[t];
+            if (whole->descrip_trace_position >= 0 && is_cut_name_of(cut->key, whole->key) &&
+                (owner == nullptr ||
+                 whole->descrip_trace_position > owner->descrip_trace_position))
+                owner = whole;
+        }
+        if (owner == nullptr)
+            continue;
+        for (int16_t phase : {SUDS_PHASE_P, SUDS_PHASE_S, SUDS_PHASE_CODA_END}) {
+            uint8_t *from_slot = nullptr, *to_slot = nullptr;
+            int32_t *from_position = nullptr, *to_position = nullptr;
+            feature_slot_of(cut, phase, &from_slot, &from_position);
+            feature_slot_of(owner, phase, &to_slot, &to_position);
+            if (*from_position < 0 || *to_position >= 0)
+                continue;
+            memcpy(to_slot, from_slot, FEATURE_BODY_SIZE);
+            memcpy(to_slot + SUDS_FEATURE_STATION_ID, owner->key, SUDS_STATID_SIZE);
+            *to_position = *from_position;
+            init_feature_slot(from_slot);
+            *from_position = -1;
+        }
+    }
+}
+
 }  // namespace
 
 int16_t grow_pick_traces(PickTrace **traces, int16_t *count)
@@ -163,18 +226,13 @@ int16_t index_input_file(PickTrace **traces)
         if (!is_gathered_type(struct_buffer.type))
             continue;
         int32_t position = suds_struct_position(input_fd);
-        // The DescripTrace keeps its station as stored, for the Feature test
-        // of save_picks; the key and every slot carry the cut name.
-        uint8_t station_id[SUDS_STATID_SIZE];
-        memcpy(station_id, struct_buffer.body, SUDS_STATID_SIZE);
-        struct_buffer.body[STATION_FIFTH_CHAR] = '\0';
+        normalise_station_name(struct_buffer.body);
         PickTrace *trace = find_or_add_pick_trace(traces, &count);
         if (trace == nullptr)
             return 0;
         gather_structure(trace, position);
-        if (struct_buffer.type == SudsType::DescripTrace)
-            memcpy(trace->trace_station_id, station_id, SUDS_STATID_SIZE);
     }
+    adopt_cut_name_features(*traces, count);
     // Stable, so traces that begin together keep the order of the file.
     std::stable_sort(*traces, *traces + count, [](const PickTrace &a, const PickTrace &b) {
         return compare_trace_begin(&a, &b) < 0;
