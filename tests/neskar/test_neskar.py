@@ -1,8 +1,10 @@
 """NESKAR on files from the independent writer: picks of synthetic bursts
 against the reference picker (weights 0, 2 and 3, no pick, onsets inside the
 settle time and at the end of the trace), the file walked after a run, the
-second run, Features it did not pick left byte for byte, bad traces and odd
-Features, switches and [NESKAR], and the plot metafiles of /D in plot mode 3."""
+second run, Features it did not pick left byte for byte, stations alike but
+for their fifth letter and Features under cut station names, bad traces and
+odd Features, switches and [NESKAR], and the plot metafiles of /D in plot
+mode 3."""
 import argparse
 import datetime
 import math
