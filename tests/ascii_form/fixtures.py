@@ -3,6 +3,8 @@ the DescripTrace example of the form, and a file holding every structure
 type the suite writes, with values the text form keeps exactly (times on
 binary fractions of a second, singles with few digits, full-width texts).
 """
+import struct
+
 from suds_writer import (UNSET_TIME, calibration, channel_set, comment, descrip_trace,
                          feature, long_station_id, moment, origin, samples, station_comp,
                          station_id, structure)
@@ -123,3 +125,51 @@ def split_structures(data):
         out.append((struct_type, data[pos:end]))
         pos = end
     return out
+
+
+def epoch(year, month, day, hour=0, minute=0, second=0.0):
+    """Seconds since 1970 of a proleptic Gregorian date, by Python's own
+    calendar (an oracle independent of the suite's time library)."""
+    import datetime
+    days = (datetime.date(year, month, day) - datetime.date(1970, 1, 1)).days
+    return days * 86400 + hour * 3600 + minute * 60 + second
+
+
+# Times that two-digit years cannot carry, and the real instant whose
+# two-digit text is that of the unset time.
+TRACE_1964 = epoch(1964, 7, 10, 12, 0, 1.5)
+STATION_1964 = int(epoch(1964, 1, 1))
+ORIGIN_2100 = epoch(2100, 2, 28, 23, 59, 59.75)
+UNSET_LOOKALIKE = epoch(2001, 12, 14)
+
+MOMENT_TENSOR = [2.0, -1.5, 0.25, 3.0, -0.125, 7.5]
+COVARIANCE = [0.5, 0.25, 0.125, 1.0, -0.5, 2.0, 0.0, -4.0, 8.0, 16.0]
+
+
+def tag_and(struct_type, body, data=b''):
+    """A structure whose type the shared writer has no body size for."""
+    return (struct.pack('<cchii', b'S', b'6', struct_type, len(body), len(data)) +
+            bytes(body) + data)
+
+
+def historic_file():
+    """A 1964 trace (and a 32-bit 1964 time), a 2100 Origin, a Feature at
+    2001-12-14 00:00:00 next to unset times, a full moment tensor and a full
+    covariance matrix."""
+    sid = station_id('BK', 'CMB', 'Z')
+    parts = [structure(5, station_comp(sid, 38.0350, -120.3865, 697.0,
+                                       long_station_id('BK', 'CMB', 'HHZ'),
+                                       effective=STATION_1964))]
+    trace = descrip_trace(sid, TRACE_1964, 'i', 3, 20.0, -5.0, 9.0,
+                          long_station_id('BK', 'CMB', 'HHZ'))
+    parts.append(structure(7, trace, samples('i', [9, -5, 1])))
+    parts.append(structure(14, origin(1964, ORIGIN_2100, 61.25, -147.5, 25.0, 6.5)))
+    parts.append(structure(10, feature(sid, 50, 'i', 'c', UNSET_LOOKALIKE,
+                                       int(UNSET_LOOKALIKE), long_station_id())))
+    parts.append(structure(10, feature(sid, 100, 'e', '_', UNSET_TIME, UNSET_TIME,
+                                       long_station_id())))
+    body = bytearray(moment(5))
+    struct.pack_into('<6f', body, 8, *MOMENT_TENSOR)
+    parts.append(structure(17, body))
+    parts.append(tag_and(15, struct.pack('<10f', *COVARIANCE)))
+    return b''.join(parts)

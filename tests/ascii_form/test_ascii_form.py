@@ -12,8 +12,8 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'common'))
 import fixtures  # noqa: E402
-from suds_writer import (comment, descrip_trace, long_station_id, moment, samples,  # noqa: E402
-                         station_id, structure)
+from suds_writer import (UNSET_TIME, comment, descrip_trace, long_station_id,  # noqa: E402
+                         moment, samples, station_id, structure)
 from checks import check_with_detail as check, run_each_in_tmp  # noqa: E402
 
 BIN = ''
@@ -411,6 +411,272 @@ def test_comment_text_forms(tmp):
     write(sud, structure(20, comment(text), text))
     result = run('tovask', sud)
     check(result.stdout.endswith(b'\n\n;ab\n;cd\x10;ef\n'), 'comment lines', result.stdout)
+
+
+def field_line(text, description):
+    """The value text of the field line named description (first one)."""
+    for line in text.split('\n'):
+        if line[31:] == '; ' + description or line.endswith(' ; ' + description):
+            return line[:line.rindex('; ' + description)].rstrip()
+    return None
+
+
+def calendar_text(seconds, layout, full_year):
+    """Layout 11 or 12 of a time by Python's own calendar, with the year in
+    two digits (2000 or 1900 taken off) or in full."""
+    import datetime
+    whole = int(seconds // 1)
+    moment_ = datetime.datetime(1970, 1, 1) + datetime.timedelta(seconds=whole)
+    second = moment_.second + (seconds - whole)
+    year = moment_.year if full_year else (
+        moment_.year - 2000 if moment_.year >= 2000 else moment_.year - 1900)
+    year_text = '%04d' % year if full_year else '%02d' % year
+    if layout == 11:
+        return '%02d/%02d/%s %02d:%02d:%09.6f' % (moment_.month, moment_.day, year_text,
+                                                 moment_.hour, moment_.minute, second)
+    return '%s*%03d+%02d:%02d:%09.6f' % (year_text, moment_.timetuple().tm_yday, moment_.hour,
+                                        moment_.minute, second)
+
+
+def test_historic_times_and_arrays_round_trip(tmp):
+    """A 1964 trace, a 2100 Origin, a Feature at 2001-12-14 00:00:00, unset
+    times and full arrays of singles come back byte for byte in every form."""
+    source = fixtures.historic_file()
+    sud = os.path.join(tmp, 'historic.sud')
+    write(sud, source)
+    for form, layout in (('DM', 11), ('DJ', 12), ('DU', 0)):
+        txt = os.path.join(tmp, 'historic_%s.txt' % form)
+        result = run('tovask', '/' + form, sud, txt)
+        check(result.returncode == 0, 'tovask /%s historic exit' % form, result.stderr)
+        text = read(txt).decode()
+        if layout:
+            for description, seconds, full in (
+                    ('initial sample time', fixtures.TRACE_1964, True),
+                    ('effective date', fixtures.STATION_1964, True),
+                    ('origin time', fixtures.ORIGIN_2100, True),
+                    ('phase time', fixtures.UNSET_LOOKALIKE, True),
+                    ('time of pick', fixtures.UNSET_LOOKALIKE, True),
+                    ('date solution done', fixtures.UNSET_TIME, False)):
+                expected = calendar_text(seconds, layout, full)
+                check(field_line(text, description) == expected,
+                      '/%s %s text' % (form, description), field_line(text, description))
+        check('\n%s ; moment tensor\n' % ' '.join('%f' % v for v in fixtures.MOMENT_TENSOR)
+              in text, '/%s moment tensor line' % form, text[-400:])
+        check('\n%s ; covariance matrix\n' % ' '.join('%f' % v for v in fixtures.COVARIANCE)
+              in text, '/%s covariance line' % form)
+        back = os.path.join(tmp, 'historic_%s.sud' % form)
+        result = run('brelin', '/X', txt, back)
+        check(result.returncode == 0 and result.stderr == b'BRELIN - Win32 Version 2.90\n\n',
+              'brelin after /%s historic exit' % form, result.stderr)
+        check(read(back) == source, '/%s historic round trip byte for byte' % form,
+              [t for t, _ in fixtures.split_structures(read(back))])
+
+    # Without a header (standard output) the month/day form is what BRELIN
+    # assumes, so that road must give everything back as well.
+    result = run('tovask', sud)
+    txt = os.path.join(tmp, 'historic_stdout.txt')
+    write(txt, result.stdout.split(b'\n\n', 1)[1])
+    back = os.path.join(tmp, 'historic_stdout.sud')
+    result = run('brelin', '/X', txt, back)
+    check(result.returncode == 0 and read(back) == source, 'standard output round trip',
+          result.stderr)
+
+
+def test_year_choice_table(tmp):
+    """Which times get their year in full: exactly those outside 1970-2069
+    and the real instant that would print like the unset time. Each text is
+    checked against Python's calendar and comes back exactly."""
+    e = fixtures.epoch
+    cases = [  # seconds, year in full
+        (e(1883, 8, 27, 2, 59, 0.0), True),
+        (e(1901, 12, 13, 20, 45, 52.0), True),      # the earliest 32-bit time
+        (e(1969, 12, 31, 23, 59, 59.5), True),
+        (0.0, False),
+        (e(2001, 12, 13, 23, 59, 59.75), False),
+        (e(2001, 12, 14), True),
+        (e(2001, 12, 14, 0, 0, 1.0), False),
+        (e(2069, 12, 31, 23, 59, 59.5), False),
+        (e(2070, 1, 1), True),
+        (e(2100, 2, 28, 23, 59, 59.75), True),
+        (e(50, 6, 1, 12, 0, 0.25), True),
+        (UNSET_TIME, False),
+    ]
+    parts = []
+    for seconds, _ in cases:
+        whole = int(seconds // 1)
+        pick = whole if -2 ** 31 <= whole < 2 ** 31 else UNSET_TIME
+        parts.append(structure(10, fixtures.feature(station_id('BK', 'CMB', 'Z'), 50, 'i', 'c',
+                                                    seconds, pick, long_station_id())))
+    source = b''.join(parts)
+    sud = os.path.join(tmp, 'years.sud')
+    write(sud, source)
+    for form, layout in (('DM', 11), ('DJ', 12)):
+        txt = os.path.join(tmp, 'years_%s.txt' % form)
+        run('tovask', '/' + form, sud, txt)
+        lines = [line[:31].rstrip() for line in read(txt).decode().split('\n')
+                 if line.endswith('; phase time')]
+        for (seconds, full), line in zip(cases, lines):
+            check(line == calendar_text(seconds, layout, full), '/%s text of %r' % (form, seconds),
+                  line)
+        back = os.path.join(tmp, 'years_%s.sud' % form)
+        result = run('brelin', '/X', txt, back)
+        check(result.returncode == 0 and read(back) == source, '/%s years come back' % form,
+              result.stderr)
+
+
+def test_one_element_array_line(tmp):
+    """A field line of singles that holds only its first element, as files
+    from before hold, still reads as it did: the rest keep their defaults."""
+    text = ('\n$ 17 0 ; Moment structure\n5%s; datatypes\n_%s; constraints\n'
+            '_%s; unused\n1.500000%s; scalar moment\n2.000000%s; moment tensor\n'
+            % (' ' * 30, ' ' * 30, ' ' * 30, ' ' * 23, ' ' * 23))
+    txt = os.path.join(tmp, 'moment.txt')
+    write(txt, text.encode())
+    back = os.path.join(tmp, 'moment.sud')
+    result = run('brelin', '/X', txt, back)
+    body = read(back)[12:]
+    check(result.returncode == 0 and struct.unpack_from('<6f', body, 8) == (2.0, 0, 0, 0, 0, 0),
+          'one-element moment tensor', result.stderr)
+    write(txt, text.replace('2.000000       ', '2.0 -1.5 0.25  ').encode())
+    result = run('brelin', '/X', txt, back)
+    check(result.returncode == 0 and
+          struct.unpack_from('<6f', read(back), 20) == (2.0, -1.5, 0.25, 0, 0, 0),
+          'three-element moment tensor', result.stderr)
+
+
+def line_number_of(text, fragment, after=0):
+    """1-based number of the first line of text holding fragment, from
+    line number after on."""
+    lines = text.split('\n')
+    for k in range(after, len(lines)):
+        if fragment in lines[k]:
+            return k + 1
+    return None
+
+
+def test_header_less_day_of_year_reported(tmp):
+    """Day-of-year text without its header is read in month/day form: every
+    time it holds cannot be read, each is named with its line, the run ends
+    with exit code 1, and what was written stays."""
+    source = fixtures.every_type_file()
+    sud = os.path.join(tmp, 'every.sud')
+    write(sud, source)
+    result = run('tovask', '/DJ', sud)
+    body = result.stdout.split(b'\n\n', 1)[1]
+    txt = os.path.join(tmp, 'every_dj.txt')
+    write(txt, body)
+    text = body.decode()
+    back = os.path.join(tmp, 'every_dj.sud')
+    result = run('brelin', '/X', txt, back)
+    stderr = result.stderr.decode()
+    time_lines = [k + 1 for k, line in enumerate(text.split('\n'))
+                  if '*' in line[:31] and '+' in line[:31]]
+    reported = [int(line.rsplit(' ', 1)[1]) for line in stderr.split('\n')
+                if line.startswith('WARNING: cannot read ')]
+    check(result.returncode == 1 and time_lines and reported == time_lines,
+          'header-less /DJ: each time reported with its line', (time_lines, reported, stderr))
+    check('WARNING: cannot read initial sample time at line: %d\n'
+          % line_number_of(text, '; initial sample time') in stderr, 'field named', stderr)
+    structures = fixtures.split_structures(read(back))
+    kept = fixtures.split_structures(fixtures.drop_comments(source))
+    check(len(structures) == len(kept) and all(
+        struct.unpack_from('<d', b, 12 + 12)[0] == UNSET_TIME
+        for t, b in structures if t == 7), 'unread times keep the unset time, all written')
+
+    # January days of the year would make valid month/day dates.
+    sample = fixtures.EXAMPLE_TEXT.replace('06/16/03 14:05:09.500000', '03*012+14:05:09.500000')
+    write(txt, sample.encode())
+    result = run('brelin', '/X', txt, back)
+    check(result.returncode == 1 and
+          b'WARNING: cannot read initial sample time at line: 7\n' in result.stderr,
+          'a January day-of-year text in month/day form', result.stderr)
+
+
+def test_unreadable_values_reported(tmp):
+    """Each value that cannot be read is named with its line and keeps its
+    field's default; the run goes on and ends with exit code 1."""
+    example = fixtures.EXAMPLE_TEXT
+    day_of_year = ';Dateform:    Day-of-year\n' + example.replace(
+        '06/16/03 14:05:09.500000', '03*167+14:05:09.500000')
+    cases = [  # name, text, the warning, offset and bytes the field keeps
+        ('no number', example.replace('100.000000 ', 'fast       '),
+         'samples per second at line: 14', 32, struct.pack('<f', -32767.0)),
+        ('unshowable time', example.replace('06/16/03 14:05:09.500000', '**/**/** **:**:**.******'),
+         'initial sample time at line: 7', 12, struct.pack('<d', UNSET_TIME)),
+        ('seconds in month/day form', example.replace('06/16/03 14:05:09.500000',
+                                                      '1055772309.500000       '),
+         'initial sample time at line: 7', 12, struct.pack('<d', UNSET_TIME)),
+        ('small seconds in month/day form', example.replace('06/16/03 14:05:09.500000',
+                                                            '12.500000               '),
+         'initial sample time at line: 7', 12, struct.pack('<d', UNSET_TIME)),
+        ('month/day text in day-of-year form', day_of_year.replace(
+            '03*167+14:05:09.500000', '01/16/03 14:05:09.5000'),
+         'initial sample time at line: 8', 12, struct.pack('<d', UNSET_TIME)),
+        ('bad date', example.replace('06/16/03', '02/30/03'),
+         'initial sample time at line: 7', 12, struct.pack('<d', UNSET_TIME)),
+        ('data value', example.replace('    12     52', '    12     xx'),
+         'data value at line: 24', 96 + 6, struct.pack('<hh', 12, 0)),
+        ('short data line', example.replace('     4      3 ', '     4'),
+         'data value at line: 25', 96 + 20, struct.pack('<hh', 4, 0)),
+    ]
+    txt = os.path.join(tmp, 'bad.txt')
+    sud = os.path.join(tmp, 'bad.sud')
+    for name, text, warning, offset, kept in cases:
+        write(txt, text.encode())
+        result = run('brelin', '/X', txt, sud)
+        out = read(sud)
+        check(result.returncode == 1 and
+              result.stderr.count(b'WARNING: ') == 1 and
+              ('WARNING: cannot read %s\n' % warning).encode() in result.stderr and
+              len(out) == len(fixtures.example_file()) and
+              out[12 + offset:12 + offset + len(kept)] == kept, name, result.stderr)
+
+
+def test_missing_data_lines_reported(tmp):
+    """Data lines that are not there (the no-data note, or the next
+    structure) are reported with their line; the structure keeps the data
+    read, the tag says how much, and what follows is converted whole."""
+    source = fixtures.every_type_file()
+    sud = os.path.join(tmp, 'every.sud')
+    write(sud, source)
+    result = run('tovask', '/N', sud)
+    body = result.stdout.split(b'\n\n', 1)[1]
+    txt = os.path.join(tmp, 'every_n.txt')
+    write(txt, body)
+    text = body.decode()
+    back = os.path.join(tmp, 'every_n.sud')
+    result = run('brelin', '/X', txt, back)
+    stderr = result.stderr.decode()
+    note_lines = [k + 1 for k, line in enumerate(text.split('\n'))
+                  if line == ';/NODATA switch in effect, data skipped!']
+    reported = [int(line.split('line: ')[1].split(',')[0]) for line in stderr.split('\n')
+                if line.startswith('WARNING: data lines missing at line: ')]
+    traces = [b for t, b in fixtures.split_structures(fixtures.drop_comments(source))
+              if t == 7 and struct.unpack_from('<i', b, 8)[0] > 0]
+    check(result.returncode == 1 and reported and len(reported) == len(traces) and
+          set(reported) <= set(note_lines), 'header-less /N: each data block reported',
+          (note_lines, reported, stderr))
+    got = fixtures.split_structures(read(back))
+    expected = []
+    for t, b in fixtures.split_structures(fixtures.drop_comments(source)):
+        if t == 7:
+            b = b[:8] + struct.pack('<i', 0) + b[12:108]
+        expected.append((t, b))
+    check(got == expected, 'header-less /N: fields kept, no data invented',
+          [t for t, _ in got])
+
+    # Data lines cut off by the next structure: the values read are kept
+    # and the next structure is converted.
+    cut = fixtures.EXAMPLE_TEXT.replace('     4      3 \n', '') + fixtures.EXAMPLE_TEXT
+    txt = os.path.join(tmp, 'cut.txt')
+    write(txt, cut.encode())
+    result = run('brelin', '/X', txt, back)
+    example = fixtures.example_file()
+    first = example[:8] + struct.pack('<i', 20) + example[12:128]
+    check(result.returncode == 1 and
+          b'WARNING: data lines missing at line: 25, 10 of 12 values read\n' in result.stderr
+          and read(back) == first + example, 'data lines cut by the next structure',
+          result.stderr)
 
 
 def main():

@@ -32,6 +32,7 @@ struct BrelinState {
     int32_t structure_count;              // comment blocks and structures
     int16_t end_of_input;                 // a read met the end of the input
     int16_t date_form;                    // READ_DATE_*
+    int32_t values_not_read;              // values reported as not read
 };
 
 extern BrelinState brelin;
@@ -51,6 +52,10 @@ int16_t read_struct_line(void);
 
 // Prints the progress line of a structure about to be converted.
 void print_progress(int16_t type, int32_t data_length);
+
+// Warns that the value named what on the line in the buffer could not be
+// read, and counts it: the run then ends with exit code 1.
+void report_unread_value(const char *what);
 
 // Writes the Comment that records this conversion. Returns 1 or 0.
 int16_t write_conversion_comment(void);
@@ -73,9 +78,17 @@ int16_t read_struct_block(void);
 // expanding embedded identifiers. Returns 1, or 0 when a line read failed.
 int16_t read_struct_fields(int32_t type, uint8_t *base);
 
-// Converts the value at the start of line into the field at dst.
-void parse_field_value(const char *line, uint8_t *dst, int32_t code, int32_t count);
+// Converts the value at the start of line into the field at dst (every
+// element given, for an array of singles). Returns 1, or 0 when no value of
+// the field's kind could be read there: the field then keeps its default.
+int16_t parse_field_value(const char *line, uint8_t *dst, int32_t code, int32_t count);
 
-// Reads the data lines of image (data length above 0) and appends them to
-// the output. Returns 1, or 0 after a printed failure.
-int16_t read_data_lines(SudsStructBuffer image);
+// read_data_lines' status when the data lines stopped early: the line in the
+// buffer is no data line and belongs to what follows.
+constexpr int16_t DATA_LINES_CUT_SHORT = 2;
+
+// Reads the data lines of image (data length above 0), whose tag was
+// written at tag_position, and appends them to the output. Returns 1, 0
+// after a printed failure, or DATA_LINES_CUT_SHORT after the warning for
+// missing data lines, with the tag's data length cut to the data read.
+int16_t read_data_lines(SudsStructBuffer image, int32_t tag_position);

@@ -1,6 +1,8 @@
 // The data lines of one structure: channel-set entries as field lines, and
 // every other block as values in the fixed columns the writer uses for its
-// data type letter, appended to the output's data block little-endian.
+// data type letter, appended to the output's data block little-endian. A
+// value that cannot be read is reported; data lines that are not there cut
+// the block short, reported too.
 #include <cstdlib>
 #include <cstring>
 
@@ -52,13 +54,24 @@ int16_t read_entry_line(void)
     return 1;
 }
 
+// Reads the decimal integer at the start of the line in the buffer; a line
+// without one is reported as the value what, and gives 0.
+int64_t entry_integer(const char *what)
+{
+    char *end;
+    int64_t value = strtoll(brelin.line, &end, 10);
+    if (end == brelin.line)
+        report_unread_value(what);
+    return value;
+}
+
 // Reads the next line of a channel entry and stores its decimal integer as
 // 16 bits at dst. Returns 1, or 0 when the line read failed.
-int16_t read_entry_int16(uint8_t *dst)
+int16_t read_entry_int16(uint8_t *dst, const char *what)
 {
     if (!read_struct_line())
         return 0;
-    suds_store_uint16(dst, static_cast<uint16_t>(strtoll(brelin.line, nullptr, 10)));
+    suds_store_uint16(dst, static_cast<uint16_t>(entry_integer(what)));
     return 1;
 }
 
@@ -96,13 +109,13 @@ int16_t read_channel_entries(const SudsStructBuffer &image)
         if (!read_entry_line())
             return 0;
         suds_store_uint32(entry + SUDS_CHANSETENTRY_INSTRUMENT,
-                          static_cast<uint32_t>(strtoll(brelin.line, nullptr, 10)));
-        if (!read_entry_int16(entry + SUDS_CHANSETENTRY_STREAM) ||
-            !read_entry_int16(entry + SUDS_CHANSETENTRY_CHANNEL) ||
+                          static_cast<uint32_t>(entry_integer("Instrument number")));
+        if (!read_entry_int16(entry + SUDS_CHANSETENTRY_STREAM, "Stream number") ||
+            !read_entry_int16(entry + SUDS_CHANSETENTRY_CHANNEL, "Channel number") ||
             !read_entry_text(station_id + SUDS_STATID_NETWORK, SUDS_STATID_NETWORK_LENGTH) ||
             !read_entry_text(station_id + SUDS_STATID_STATION, SUDS_STATID_STATION_LENGTH) ||
             !read_entry_component(station_id + SUDS_STATID_COMPONENT) ||
-            !read_entry_int16(station_id + SUDS_STATID_INSTRUMENT_TYPE))
+            !read_entry_int16(station_id + SUDS_STATID_INSTRUMENT_TYPE, "Instrument type"))
             return 0;
         if (!suds_write_data(brelin.output_fd, entry, SUDS_CHANSETENTRY_SIZE))
             return report_write_failure();
@@ -115,13 +128,15 @@ int16_t read_channel_entries(const SudsStructBuffer &image)
     return 1;
 }
 
-// Reads at most two hexadecimal digits after leading blanks.
-uint8_t parse_hex_byte(const char *text)
+// Reads at most two hexadecimal digits after leading blanks into *value.
+// Returns false when there is none.
+bool parse_hex_byte(const char *text, uint8_t *value)
 {
     while (*text == ' ')
         ++text;
-    unsigned value = 0;
-    for (int digits = 0; digits < 2; ++digits, ++text) {
+    unsigned number = 0;
+    int digits = 0;
+    for (; digits < 2; ++digits, ++text) {
         char c = *text;
         unsigned digit;
         if (c >= '0' && c <= '9')
@@ -132,43 +147,85 @@ uint8_t parse_hex_byte(const char *text)
             digit = static_cast<unsigned>(c - 'A' + 10);
         else
             break;
-        value = value * 16 + digit;
+        number = number * 16 + digit;
     }
-    return static_cast<uint8_t>(value);
+    *value = static_cast<uint8_t>(number);
+    return digits > 0;
 }
 
-// Converts one column's text into its value bytes at dst.
-void store_value(const ValueLayout &layout, const char *text, uint8_t *dst)
+// Converts one column's text into its value bytes at dst (0 when the column
+// holds no number). Returns false when it holds none.
+bool store_value(const ValueLayout &layout, const char *text, uint8_t *dst)
 {
+    char *end;
     switch (layout.letter) {
     case '2':
     case 'l':
-        suds_store_uint32(dst, static_cast<uint32_t>(strtoll(text, nullptr, 10)));
+        suds_store_uint32(dst, static_cast<uint32_t>(strtoll(text, &end, 10)));
         break;
     case 'f':
-        suds_store_float(dst, strtof(text, nullptr));
+        suds_store_float(dst, strtof(text, &end));
         break;
     case 'd':
-        suds_store_double(dst, strtod(text, nullptr));
+        suds_store_double(dst, strtod(text, &end));
         break;
     case 'H':
-        dst[0] = parse_hex_byte(text);
-        break;
+        return parse_hex_byte(text, dst);
     default:
-        suds_store_uint16(dst, static_cast<uint16_t>(strtoll(text, nullptr, 10)));
+        suds_store_uint16(dst, static_cast<uint16_t>(strtoll(text, &end, 10)));
         break;
     }
+    return end != text;
 }
 
-// Reads count values laid out as layout says and appends them.
-int16_t read_value_lines(const ValueLayout &layout, int64_t count)
+// The note that the writer puts in place of data lines it left out.
+constexpr char NO_DATA_NOTE[] = ";/NODATA switch in effect, data skipped!";
+
+// True when the line in the buffer cannot be a data line: the writer's data
+// lines are never empty and never begin with ';' or '$'.
+bool is_not_data_line(void)
+{
+    return brelin.line_length == 0 || brelin.line[0] == ';' || brelin.line[0] == '$';
+}
+
+// Reports the data lines missing from the line in the buffer on and cuts
+// the data length in the tag at tag_position to the bytes written. Returns
+// 1, or 0 after a printed write failure.
+int16_t cut_data_short(SudsStructBuffer image, int32_t tag_position, int64_t done, int64_t count,
+                       int32_t value_bytes)
+{
+    fprintf(stderr, "WARNING: data lines missing at line: %ld, %lld of %lld values read\n",
+            static_cast<long>(brelin.line_number), static_cast<long long>(done),
+            static_cast<long long>(count));
+    ++brelin.values_not_read;
+    int32_t end_position = suds_tell(brelin.output_fd);
+    image.data_length = static_cast<int32_t>(done * value_bytes);
+    if (suds_seek(brelin.output_fd, tag_position) != 1 ||
+        !suds_write_struct(brelin.output_fd, &image) ||
+        suds_seek(brelin.output_fd, end_position) != 1)
+        return report_write_failure();
+    return 1;
+}
+
+// Reads count values laid out as layout says and appends them. Returns 1,
+// 0 after a printed failure, or DATA_LINES_CUT_SHORT when a line that is no
+// data line came first (the writer's no-data note is consumed, any other
+// such line stays in the buffer for the dispatcher).
+int16_t read_value_lines(const SudsStructBuffer &image, int32_t tag_position,
+                         const ValueLayout &layout, int64_t count)
 {
     int64_t done = 0;
     while (done < count) {
         if (!read_struct_line())
             return 0;
+        if (is_not_data_line()) {
+            if (!cut_data_short(image, tag_position, done, count, layout.value_bytes))
+                return 0;
+            return strcmp(brelin.line, NO_DATA_NOTE) == 0 ? 1 : DATA_LINES_CUT_SHORT;
+        }
         uint8_t values[32];
         int32_t used = 0;
+        bool line_read = true;
         for (int32_t k = 0; k < layout.values_per_line && done < count; ++k, ++done) {
             // Each value is read from its own columns only.
             char column[32] = {};
@@ -179,9 +236,12 @@ int16_t read_value_lines(const ValueLayout &layout, int64_t count)
                     width = layout.columns;
                 memcpy(column, brelin.line + start, static_cast<size_t>(width));
             }
-            store_value(layout, column, values + used);
+            if (!store_value(layout, column, values + used))
+                line_read = false;
             used += layout.value_bytes;
         }
+        if (!line_read)
+            report_unread_value("data value");
         if (!suds_write_data(brelin.output_fd, values, used))
             return report_write_failure();
     }
@@ -190,7 +250,7 @@ int16_t read_value_lines(const ValueLayout &layout, int64_t count)
 
 }  // namespace
 
-int16_t read_data_lines(SudsStructBuffer image)
+int16_t read_data_lines(SudsStructBuffer image, int32_t tag_position)
 {
     if (image.type == SudsType::ChannelSet)
         return read_channel_entries(image);
@@ -229,5 +289,5 @@ int16_t read_data_lines(SudsStructBuffer image)
                 static_cast<long>(image.data_length), static_cast<long>(brelin.line_number));
         return 0;
     }
-    return read_value_lines(*layout, count);
+    return read_value_lines(image, tag_position, *layout, count);
 }

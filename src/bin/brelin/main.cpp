@@ -46,6 +46,7 @@ int brelin_main(int argc, char **argv)
     brelin.output_path[0] = '\0';
     brelin.kill_comments = 0;
     brelin.date_form = READ_DATE_MONTH_DAY;
+    brelin.values_not_read = 0;
 
     for (int i = 1; i < argc; ++i) {
         if (platform_is_switch(argv[i])) {

@@ -48,6 +48,13 @@ void print_progress(int16_t type, int32_t data_length)
     fflush(stdout);
 }
 
+void report_unread_value(const char *what)
+{
+    fprintf(stderr, "WARNING: cannot read %s at line: %ld\n", what,
+            static_cast<long>(brelin.line_number));
+    ++brelin.values_not_read;
+}
+
 namespace {
 
 // Converts one step's worth of input from the line in the buffer.
@@ -106,5 +113,6 @@ int16_t run_ascii_reader(void)
             fprintf(stderr, "%s\n", suds_error_text());
         return 0;
     }
-    return converted;
+    // What was written stays, but a value that was not read fails the run.
+    return converted && brelin.values_not_read == 0;
 }

@@ -1,7 +1,8 @@
 // One structure of the ASCII form back into a SUDS structure: the '$' line
 // gives type and data length, then one value line per field record in
 // table order (embedded identifiers expanded, the calibration array as pole
-// and zero lines), each value read from column 0 by its field type code.
+// and zero lines), each value read from column 0 by its field type code. A
+// value that cannot be read is reported and leaves the field's default.
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -37,32 +38,38 @@ const char *skip_to_digit(const char *p)
     return p;
 }
 
-// Decimal integer at the start of text (0 when there is none).
-int64_t decimal_integer(const char *text, int base = 10)
+// Reads the integer at the start of text (in base) into *value. Returns
+// false when the text holds no number there.
+bool read_integer(const char *text, int base, int64_t *value)
 {
-    return strtoll(text, nullptr, base);
+    char *end;
+    *value = strtoll(text, &end, base);
+    return end != text;
 }
 
-// Reads "real + iimaginary" into two singles; a part not found keeps its value.
-void parse_complex_pair(const char *line, uint8_t *real_dst, uint8_t *imaginary_dst)
+// Reads "real + iimaginary" into two singles; a part not found keeps its
+// value. Returns true when both parts were found.
+bool parse_complex_pair(const char *line, uint8_t *real_dst, uint8_t *imaginary_dst)
 {
     char *end;
     float real = strtof(line, &end);
     if (end == line)
-        return;
+        return false;
     suds_store_float(real_dst, real);
     const char *p = end;
     while (*p == ' ' || *p == '\t')
         ++p;
     if (*p++ != '+')
-        return;
+        return false;
     while (*p == ' ' || *p == '\t')
         ++p;
     if (*p++ != 'i')
-        return;
+        return false;
     float imaginary = strtof(p, &end);
-    if (end != p)
-        suds_store_float(imaginary_dst, imaginary);
+    if (end == p)
+        return false;
+    suds_store_float(imaginary_dst, imaginary);
+    return true;
 }
 
 // Reads the 30 pole and zero lines of a Calibration's array at points.
@@ -73,7 +80,8 @@ int16_t read_calibration_lines(const SudsFieldDesc &record, uint8_t *points)
         for (int side = 0; side < 2; ++side) {
             if (!read_struct_line())
                 return 0;
-            parse_complex_pair(brelin.line, point + 8 * side, point + 8 * side + 4);
+            if (!parse_complex_pair(brelin.line, point + 8 * side, point + 8 * side + 4))
+                report_unread_value(side == 0 ? "calibration pole" : "calibration zero");
         }
     }
     return 1;
@@ -91,30 +99,198 @@ bool is_unset_time_text(const char *line)
             line[length] == ';');
 }
 
-// Reads a time held as a double in the date form of the run.
-double parse_time_field(const char *line)
+// True where a value ends: at the line's end, or after blanks at the end or
+// before the ';' of the description.
+bool at_value_end(const char *p)
 {
-    if (brelin.date_form == READ_DATE_UNFORMATTED)
-        return strtod(line, nullptr);
-    if (is_unset_time_text(line))
-        return SUDS_UNSET_TIME;
-    return parse_time(line, brelin.date_form == READ_DATE_MONTH_DAY ? 1 : 0);
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    return *p == '\0' || *p == ';';
 }
 
-// Stores a time held as int32; a time that does not fit is refused.
-void store_time32(const char *line, uint8_t *dst)
+// Reads min_digits to max_digits decimal digits at *p into *value and moves
+// *p past them. Returns false, *p unmoved, for any other count.
+bool take_digits(const char **p, int min_digits, int max_digits, int32_t *value)
+{
+    const char *q = *p;
+    int32_t number = 0;
+    int digits = 0;
+    while (*q >= '0' && *q <= '9') {
+        if (digits == max_digits)
+            return false;
+        number = number * 10 + (*q - '0');
+        ++digits;
+        ++q;
+    }
+    if (digits < min_digits)
+        return false;
+    *value = number;
+    *p = q;
+    return true;
+}
+
+bool take_char(const char **p, char c)
+{
+    if (**p != c)
+        return false;
+    ++*p;
+    return true;
+}
+
+// Reads a time written with its year in full, as the writer gives the times
+// that a two-digit year cannot carry: "MM/DD/YYYY hh:mm:ss.ssssss" or
+// "YYYY*DDD+hh:mm:ss.ssssss" (a year before 1 with its minus sign). The
+// year stands as written, no century is added. Returns false for any other
+// text, and for a date that does not exist.
+bool read_full_year_time(const char *text, bool month_day, double *seconds)
+{
+    // More than two digits tell the full year from the two-digit one.
+    constexpr int FULL_YEAR_DIGITS = 3;
+    const char *p = text;
+    int32_t month = 0, day = 0, year = 0, hour = 0, minute = 0;
+    if (month_day && !(take_digits(&p, 1, 2, &month) && take_char(&p, '/') &&
+                       take_digits(&p, 1, 2, &day) && take_char(&p, '/')))
+        return false;
+    bool negative_year = take_char(&p, '-');
+    if (!take_digits(&p, FULL_YEAR_DIGITS, 5, &year) || year > INT16_MAX)
+        return false;
+    if (month_day ? !take_char(&p, ' ')
+                  : !(take_char(&p, '*') && take_digits(&p, 1, 3, &day) && take_char(&p, '+')))
+        return false;
+    if (!(take_digits(&p, 1, 2, &hour) && take_char(&p, ':') && take_digits(&p, 1, 2, &minute) &&
+          take_char(&p, ':')) ||
+        *p < '0' || *p > '9')
+        return false;
+    char *end;
+    double second = strtod(p, &end);
+    if (!std::isfinite(second) || !at_value_end(end))
+        return false;
+    suds_message[0] = '\0';
+    // Month 0 makes the day a day of the year.
+    double t = date_to_epoch(static_cast<int16_t>(negative_year ? -year : year),
+                             static_cast<int16_t>(month), static_cast<int16_t>(day),
+                             static_cast<int16_t>(hour), static_cast<int16_t>(minute), second);
+    if (t == 0.0 && suds_message[0] != '\0')
+        return false;
+    *seconds = t;
+    return true;
+}
+
+// True when the value text (up to the description) cannot be a time of the
+// dated form of the run, though parse_time would make some date of it: no
+// digit at all, one plain number (seconds written unformatted), or the mark
+// of the other dated form ('*' of day-of-year, '/' of month/day).
+bool is_not_this_date_form(const char *line, bool month_day)
+{
+    bool has_digit = false;
+    for (const char *p = line; *p != '\0' && *p != ';'; ++p) {
+        if (*p >= '0' && *p <= '9')
+            has_digit = true;
+        if (*p == (month_day ? '*' : '/'))
+            return true;
+    }
+    if (!has_digit)
+        return true;
+    char *end;
+    strtod(line, &end);
+    return end != line && at_value_end(end);
+}
+
+// Reads a time in the date form of the run into *seconds. Returns false
+// when the text holds no time of that form.
+bool read_time_text(const char *line, double *seconds)
 {
     if (brelin.date_form == READ_DATE_UNFORMATTED) {
-        suds_store_int32(dst, static_cast<int32_t>(decimal_integer(line)));
-        return;
+        char *end;
+        double value = strtod(line, &end);
+        if (end == line)
+            return false;
+        *seconds = value;
+        return true;
     }
-    double seconds = std::trunc(parse_time_field(line));
+    if (is_unset_time_text(line)) {
+        *seconds = SUDS_UNSET_TIME;
+        return true;
+    }
+    bool month_day = brelin.date_form == READ_DATE_MONTH_DAY;
+    if (read_full_year_time(line, month_day, seconds))
+        return true;
+    if (is_not_this_date_form(line, month_day))
+        return false;
+    suds_message[0] = '\0';
+    double value = parse_time(line, month_day ? 1 : 0);
+    if (value == 0.0 && suds_message[0] != '\0')
+        return false;
+    *seconds = value;
+    return true;
+}
+
+// Stores a time held as int32. Returns 0 when the text holds no time; a
+// time that does not fit is reported here and leaves the field as it was.
+int16_t store_time32(const char *line, uint8_t *dst)
+{
+    if (brelin.date_form == READ_DATE_UNFORMATTED) {
+        int64_t value;
+        if (!read_integer(line, 10, &value))
+            return 0;
+        suds_store_int32(dst, static_cast<int32_t>(value));
+        return 1;
+    }
+    double seconds;
+    if (!read_time_text(line, &seconds))
+        return 0;
+    seconds = std::trunc(seconds);
     if (!(seconds >= INT32_MIN && seconds <= INT32_MAX)) {
         fprintf(stderr, "WARNING: time out of range at line: %ld\n",
                 static_cast<long>(brelin.line_number));
-        return;
+        ++brelin.values_not_read;
+        return 1;
     }
     suds_store_int32(dst, static_cast<int32_t>(seconds));
+    return 1;
+}
+
+// Stores a time held as a double. Returns 0 when the text holds no time.
+int16_t store_time(const char *line, uint8_t *dst)
+{
+    double seconds;
+    if (!read_time_text(line, &seconds))
+        return 0;
+    suds_store_double(dst, seconds);
+    return 1;
+}
+
+// Stores up to count singles given one after the other on line; elements
+// not given keep their value (a line of one element sets the first only).
+// Returns 0 when not even the first is there.
+int16_t store_floats(const char *line, uint8_t *dst, int32_t count)
+{
+    const char *p = line;
+    for (int32_t k = 0; k < count; ++k) {
+        char *end;
+        float value = strtof(p, &end);
+        if (end == p)
+            return k > 0;
+        suds_store_float(dst + 4 * k, value);
+        p = end;
+    }
+    return 1;
+}
+
+// Stores the integer of line in bytes (1, 2 or 4, low bits kept). Returns
+// 0 when the line holds no number.
+int16_t store_integer(const char *line, int base, uint8_t *dst, int bytes)
+{
+    int64_t value;
+    if (!read_integer(line, base, &value))
+        return 0;
+    if (bytes == 1)
+        dst[0] = static_cast<uint8_t>(value);
+    else if (bytes == 2)
+        suds_store_uint16(dst, static_cast<uint16_t>(value));
+    else
+        suds_store_uint32(dst, static_cast<uint32_t>(value));
+    return 1;
 }
 
 // Stores a text field: up to count characters of line (a full-width text
@@ -130,46 +306,44 @@ void store_text(const char *line, uint8_t *dst, int32_t count)
 
 }  // namespace
 
-void parse_field_value(const char *line, uint8_t *dst, int32_t code, int32_t count)
+int16_t parse_field_value(const char *line, uint8_t *dst, int32_t code, int32_t count)
 {
     switch (code) {
     case SUDS_FIELD_CHAR:
         dst[0] = static_cast<uint8_t>(line[0]);
-        break;
+        return 1;
     case SUDS_FIELD_INT8:
-        dst[0] = static_cast<uint8_t>(decimal_integer(line));
-        break;
+        return store_integer(line, 10, dst, 1);
     case SUDS_FIELD_TEXT:
         store_text(line, dst, count);
-        break;
+        return 1;
     case SUDS_FIELD_HEX8:
         // Written in hexadecimal, a byte above 127 sign-extended (ffffff80).
-        dst[0] = static_cast<uint8_t>(decimal_integer(line, 16));
-        break;
+        return store_integer(line, 16, dst, 1);
     case SUDS_FIELD_INT16:
     case SUDS_FIELD_FLAGS16:
-        suds_store_uint16(dst, static_cast<uint16_t>(decimal_integer(line)));
-        break;
+        return store_integer(line, 10, dst, 2);
     case SUDS_FIELD_INT32:
-        suds_store_uint32(dst, static_cast<uint32_t>(decimal_integer(line)));
-        break;
+        return store_integer(line, 10, dst, 4);
     case SUDS_FIELD_FLOAT:
-        suds_store_float(dst, strtof(line, nullptr));
-        break;
+        return store_floats(line, dst, count);
     case SUDS_FIELD_DOUBLE:
-    case SUDS_FIELD_LAT_LON:
-        suds_store_double(dst, strtod(line, nullptr));
-        break;
+    case SUDS_FIELD_LAT_LON: {
+        char *end;
+        double value = strtod(line, &end);
+        if (end == line)
+            return 0;
+        suds_store_double(dst, value);
+        return 1;
+    }
     case SUDS_FIELD_TIME32:
-        store_time32(line, dst);
-        break;
+        return store_time32(line, dst);
     case SUDS_FIELD_EPOCH_TIME:
-        suds_store_double(dst, parse_time_field(line));
-        break;
+        return store_time(line, dst);
     default:
         fprintf(stderr, "WARNING: unrecognized field type: %d at line: %ld\n",
                 static_cast<int>(code), static_cast<long>(brelin.line_number));
-        break;
+        return 1;
     }
 }
 
@@ -195,7 +369,8 @@ int16_t read_struct_fields(int32_t type, uint8_t *base)
         default:
             if (!read_struct_line())
                 return 0;
-            parse_field_value(brelin.line, field, record.field_type, record.count);
+            if (!parse_field_value(brelin.line, field, record.field_type, record.count))
+                report_unread_value(record.description);
             break;
         }
     }
@@ -222,12 +397,18 @@ int16_t read_struct_block(void)
 
     if (!read_struct_fields(image.type, image.body))
         return 0;
+    int32_t tag_position = suds_tell(brelin.output_fd);
     if (!suds_write_struct(brelin.output_fd, &image)) {
         fprintf(stderr, "%s\n", suds_error_text());
         return 0;
     }
-    if (image.data_length != 0 && !read_data_lines(image))
-        return 0;
+    if (image.data_length != 0) {
+        int16_t status = read_data_lines(image, tag_position);
+        if (status == 0)
+            return 0;
+        if (status == DATA_LINES_CUT_SHORT)
+            return 1;
+    }
     // The structure's last line is consumed: hand the next one to the
     // dispatcher, so a value that begins with '$' is never taken for a
     // structure line.

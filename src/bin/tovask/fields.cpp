@@ -1,7 +1,9 @@
 // The structure line and field lines of one structure: one line per record
 // of the field table, embedded identifiers expanded in place, the
-// calibration array as pole and zero lines, times in the chosen date form.
+// calibration array as pole and zero lines, arrays of singles on one line,
+// times in the chosen date form.
 #include <cstring>
+#include <string>
 
 #include "numfmt.h"
 #include "timeutil.h"
@@ -11,6 +13,40 @@ namespace {
 
 // Bytes between the CalibPoints of a Calibration's array.
 constexpr int32_t CALIB_POINT_SIZE = 16;
+
+// Two-digit years are read back with the pivot 70 (1970 to 2069).
+constexpr int16_t FIRST_TWO_DIGIT_YEAR = 1970;
+constexpr int16_t LAST_TWO_DIGIT_YEAR = 2069;
+
+// The text of a time in layout 11 or 12. A time whose two-digit year would
+// come back in another century, and the one real instant whose two-digit
+// text is the unset time's, get the year in full; every other time, and the
+// unset time itself, keep the layout's two-digit text.
+const char *format_field_time(double seconds, int16_t layout)
+{
+    static char full_year_text[64];
+    if (seconds == SUDS_UNSET_TIME || !(seconds >= EPOCH_TIME_MIN && seconds < EPOCH_TIME_END))
+        return format_time(seconds, layout);
+    int16_t year, month, day, hour, minute;
+    double second;
+    epoch_to_date(seconds, &year, &month, &day, &hour, &minute, &second);
+    if (year >= FIRST_TWO_DIGIT_YEAR && year <= LAST_TWO_DIGIT_YEAR) {
+        char unset_text[FORMAT_BUFFER_SIZE];
+        snprintf(unset_text, sizeof unset_text, "%s", format_time(SUDS_UNSET_TIME, layout));
+        const char *text = format_time(seconds, layout);
+        if (strcmp(text, unset_text) != 0)
+            return text;
+    }
+    if (layout == DATE_FORM_DAY_OF_YEAR) {
+        int doy = day_of_year(month, day, is_leap_year(year, CALENDAR_GREGORIAN));
+        snprintf(full_year_text, sizeof full_year_text, "%04d*%03d+%02d:%02d:%09.06f", year, doy,
+                 hour, minute, second);
+    } else {
+        snprintf(full_year_text, sizeof full_year_text, "%02d/%02d/%04d %02d:%02d:%09.6f", month,
+                 day, year, hour, minute, second);
+    }
+    return full_year_text;
+}
 
 // Writes a time field in the date form of the run.
 void write_time_line(const SudsFieldDesc &record, double seconds, const char *plain_format,
@@ -23,7 +59,7 @@ void write_time_line(const SudsFieldDesc &record, double seconds, const char *pl
             write_field_line(record.description, plain_format, seconds);
         return;
     }
-    write_field_line(record.description, "%s", format_time(seconds, tovask.date_form));
+    write_field_line(record.description, "%s", format_field_time(seconds, tovask.date_form));
 }
 
 // Writes a text field with its record's format, never reading past the field
@@ -39,6 +75,27 @@ void write_text_line(const SudsFieldDesc &record, const uint8_t *field, int32_t 
     }
     text[used] = '\0';
     write_field_line(record.description, record.format, text);
+}
+
+// Writes a field of singles: every element with the record's format, one
+// blank between them, all on the field's line.
+void write_float_line(const SudsFieldDesc &record, const uint8_t *field, const uint8_t *body_end)
+{
+    if (record.count <= 1) {
+        write_field_line(record.description, record.format,
+                         static_cast<double>(suds_load_float(field)));
+        return;
+    }
+    std::string value;
+    char element[64];
+    for (int32_t k = 0; k < record.count && field + 4 * (k + 1) <= body_end; ++k) {
+        snprintf(element, sizeof element, record.format,
+                 static_cast<double>(suds_load_float(field + 4 * k)));
+        if (k > 0)
+            value += ' ';
+        value += element;
+    }
+    write_whole_field_line(record.description, value.c_str());
 }
 
 // Writes the 30 pole and zero lines of a Calibration's array at points.
@@ -89,7 +146,7 @@ void write_record_lines(int32_t type, const uint8_t *base, const uint8_t *body_e
             write_field_line(name, record.format, static_cast<long>(suds_load_int32(field)));
             break;
         case SUDS_FIELD_FLOAT:
-            write_field_line(name, record.format, static_cast<double>(suds_load_float(field)));
+            write_float_line(record, field, body_end);
             break;
         case SUDS_FIELD_DOUBLE:
         case SUDS_FIELD_LAT_LON:

@@ -70,3 +70,15 @@ void write_field_line(const char *description, const char *format, ...)
     fputc('\n', tovask.output);
     exit_on_write_error();
 }
+
+void write_whole_field_line(const char *description, const char *value)
+{
+    std::string line = value;
+    // A longer value keeps a blank before its description.
+    line.resize(line.size() < VALUE_COLUMNS ? VALUE_COLUMNS : line.size() + 1, ' ');
+    fputs(line.c_str(), tovask.output);
+    fputs("; ", tovask.output);
+    fputs(description, tovask.output);
+    fputc('\n', tovask.output);
+    exit_on_write_error();
+}

@@ -52,3 +52,9 @@ void out_printf(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // program like out_printf on a write error.
 void write_field_line(const char *description, const char *format, ...)
     __attribute__((format(printf, 2, 3)));
+
+// Writes one field line whose value (no ';' in it) is never cut: padded to
+// 31 characters, or when longer written whole and followed by one blank,
+// then "; " and the description. Ends the program like out_printf on a
+// write error.
+void write_whole_field_line(const char *description, const char *value);
