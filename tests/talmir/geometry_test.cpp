@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -148,10 +150,15 @@ TEST(Segments, BoxPreTest)
 TEST(Segments, StraightAndWalked)
 {
     set_map(0, 0, 20);
-    draw_geo_segment(0, -7.5, 0, 7.5);   // 15 degrees: one straight line
+    draw_geo_segment(0, -0.02, 0, 0.02);   // within one step of 0.05 degrees: one straight line
     ASSERT_EQ(fake_vexil_calls.size(), 2u);
     EXPECT_EQ(fake_vexil_calls[0].what, "move");
     EXPECT_EQ(fake_vexil_calls[1].what, "draw");
+
+    fake_vexil_calls.clear();
+    draw_geo_segment(0, -7.5, 0, 7.5);   // 15 degrees: walked all the same
+    EXPECT_GE(fake_vexil_calls.size() / 2, 300u);
+    EXPECT_LE(fake_vexil_calls.size() / 2, 301u);
 
     fake_vexil_calls.clear();
     draw_geo_segment(0, -12.5, 0, 12.5);   // 25 degrees: steps of 0.05 degrees
@@ -173,6 +180,102 @@ TEST(Segments, StraightAndWalked)
         EXPECT_LE(fabs(call.x), 4.0f + 1e-5f);
         EXPECT_LE(fabs(call.y), 4.0f + 1e-5f);
     }
+}
+
+// Distance from (x, y) to the polyline through the points given.
+double distance_to_polyline(double x, double y, const std::vector<std::pair<double, double>> &line)
+{
+    double best = INFINITY;
+    for (size_t i = 0; i + 1 < line.size(); i++) {
+        double ax = line[i].first, ay = line[i].second;
+        double dx = line[i + 1].first - ax, dy = line[i + 1].second - ay;
+        double length2 = dx * dx + dy * dy;
+        double t = length2 > 0 ? ((x - ax) * dx + (y - ay) * dy) / length2 : 0;
+        t = std::fmax(0.0, std::fmin(1.0, t));
+        best = std::fmin(best, std::hypot(x - ax - t * dx, y - ay - t * dy));
+    }
+    return best;
+}
+
+TEST(Segments, FollowTheGlobeAtEveryZoom)
+{
+    // Segments inside the window at zooms from 1 to 60 degrees, each long
+    // enough that a single chord would leave its projected curve by several
+    // dots of a 300-dot-per-unit raster. Every drawn piece, sampled along its
+    // length, must lie on the textbook projection of the segment within one
+    // such dot, the pieces joined end to end from one end to the other.
+    const double dot = 1.0 / 300.0;
+    struct Row {
+        double lat0, lon0, extent;
+        double lat1, lon1, lat2, lon2;
+    } rows[] = {
+        {45, -120, 5, 42, -124, 42, -116},      // along a parallel: a chord is 0.059 off
+        {-30, 140, 1, -30.5, 139.1, -29.5, 140.9},
+        {-60, -70, 10, -62, -80, -58, -62},
+        {80, 10, 20, 78, -5, 78, 14},            // the pole inside the map
+        {60, 30, 40, 55, 22, 61, 29},
+        {10, 20, 60, 30, 70, 35, 74},            // near the globe's rim
+    };
+    for (const Row &row : rows) {
+        set_map(row.lat0, row.lon0, row.extent);
+        const double scale = map_geometry.deg_per_unit_x;
+        std::vector<std::pair<double, double>> curve;
+        const int samples = 4000;
+        for (int i = 0; i <= samples; i++) {
+            double t = static_cast<double>(i) / samples, x, y;
+            reference_projection(row.lat0, row.lon0, scale, row.lat1 + t * (row.lat2 - row.lat1),
+                                 row.lon1 + t * (row.lon2 - row.lon1), &x, &y);
+            curve.emplace_back(x, y);
+        }
+        draw_geo_segment(row.lat1, row.lon1, row.lat2, row.lon2);
+        const auto &calls = fake_vexil_calls;
+        ASSERT_GE(calls.size(), 2u) << row.extent;
+        ASSERT_EQ(calls.size() % 2, 0u);
+        double worst = 0;
+        for (size_t i = 0; i < calls.size(); i += 2) {
+            ASSERT_EQ(calls[i].what, "move");
+            ASSERT_EQ(calls[i + 1].what, "draw");
+            if (i > 0) {
+                EXPECT_EQ(calls[i].x, calls[i - 1].x);
+                EXPECT_EQ(calls[i].y, calls[i - 1].y);
+            }
+            for (double f : {0.0, 0.25, 0.5, 0.75, 1.0}) {
+                double x = calls[i].x + f * (calls[i + 1].x - calls[i].x);
+                double y = calls[i].y + f * (calls[i + 1].y - calls[i].y);
+                worst = std::fmax(worst, distance_to_polyline(x, y, curve));
+            }
+        }
+        EXPECT_LE(worst, dot) << "extent " << row.extent << " from " << row.lat1 << " "
+                              << row.lon1;
+        EXPECT_NEAR(calls.front().x, curve.front().first, 1e-5);
+        EXPECT_NEAR(calls.front().y, curve.front().second, 1e-5);
+        EXPECT_NEAR(calls.back().x, curve.back().first, 1e-5);
+        EXPECT_NEAR(calls.back().y, curve.back().second, 1e-5);
+    }
+}
+
+TEST(Segments, TinyMapWalksInBoundedSteps)
+{
+    // A map 1e-6 degrees across each way (a tenth of a metre) on 42 N: the
+    // 8-degree line along the parallel crosses it on the parallel, and is
+    // walked in steps of no less than 1e-4 degrees, so the walk ends.
+    set_map(42, -120, 1e-6);
+    const double scale = map_geometry.deg_per_unit_x;
+    draw_geo_segment(42, -124, 42, -116);
+    const auto &calls = fake_vexil_calls;
+    ASSERT_FALSE(calls.empty());
+    EXPECT_LE(calls.size(), 2u * (8 / 1e-4 + 2));
+    float west = 0, east = 0;
+    for (const auto &call : calls) {
+        ASSERT_LE(std::fabs(call.x), 4.0f + 1e-4f);
+        double lon = -120 + asin(call.x * scale * K / cos(42 * K)) / K, x, y;
+        reference_projection(42, -120, scale, 42, lon, &x, &y);
+        EXPECT_NEAR(call.y, y, 1.0 / 300);
+        west = std::fmin(west, call.x);
+        east = std::fmax(east, call.x);
+    }
+    EXPECT_FLOAT_EQ(west, -4.0f);
+    EXPECT_FLOAT_EQ(east, 4.0f);
 }
 
 TEST(Clipping, Cases)

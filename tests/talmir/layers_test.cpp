@@ -91,12 +91,20 @@ TEST(Grid, SweepsEndAtTheLimits)
     EXPECT_EQ(texts.back().text, "GRID INTERVAL=30.00 MINUTES");
     // Tick crosses at every half degree: the one at the centre is 0.05 x 0.5
     // degrees each way, 0.025 units at 0.25 degrees per unit... of a 0.025-degree arm.
+    // The arm is longer than one step of 0.0025 degrees, so it is walked: its
+    // pieces run on along x = 0 from y = -0.1 to y = 0.1.
     bool centre_tick = false;
     auto pens = fake_vexil_calls;
-    for (size_t i = 0; i + 1 < pens.size(); i++)
-        if (pens[i].what == "move" && pens[i + 1].what == "draw" && pens[i].x == 0.0f &&
-            std::fabs(pens[i].y + 0.1f) < 1e-5f && std::fabs(pens[i + 1].y - 0.1f) < 1e-5f)
-            centre_tick = true;
+    for (size_t i = 0; i + 1 < pens.size() && !centre_tick; i++) {
+        if (pens[i].what != "move" || pens[i].x != 0.0f || std::fabs(pens[i].y + 0.1f) > 1e-5f)
+            continue;
+        size_t j = i;
+        while (j + 2 < pens.size() && pens[j + 1].what == "draw" && pens[j + 1].x == 0.0f &&
+               pens[j + 2].what == "move" && pens[j + 2].x == 0.0f && pens[j + 2].y == pens[j + 1].y)
+            j += 2;
+        centre_tick = pens[j + 1].what == "draw" && pens[j + 1].x == 0.0f &&
+                      std::fabs(pens[j + 1].y - 0.1f) < 1e-5f;
+    }
     EXPECT_TRUE(centre_tick);
 }
 
@@ -175,7 +183,11 @@ TEST(Layers, LineData)
     EXPECT_EQ(colours[1].value, 5);
     auto draws = calls_of("draw");
     ASSERT_GE(draws.size(), 2u);   // then walked towards (-80, -170), folded from (100, 190)
-    EXPECT_NEAR(draws[0].x, 0.99873, 1e-5);
+    bool reached = false;          // the walk from (0, 0) ends at (0, 5)
+    for (const auto &draw : draws)
+        if (std::fabs(draw.x - 0.99873f) < 1e-5f && draw.y == 0.0f)
+            reached = true;
+    EXPECT_TRUE(reached);
 
     std::string text = write_file("txt", "color = 9\nu 0 0\nd 10 20\nline=2\nD 0 5\nU 100 190\nD 1 1");
     snprintf(map_settings.line_data_file, MAP_PATH_SIZE, "%s", text.c_str());

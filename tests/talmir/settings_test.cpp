@@ -75,6 +75,13 @@ TEST(Settings, Check)
         {5, 0, GRID_NONE, false},    {5, SETTING_NOT_GIVEN, GRID_NONE, true},
         {5, SETTING_NOT_GIVEN, GRID_LINES, false}, {5, 0.5, GRID_LINES, false},
         {90, 10, GRID_TICKS_ONLY, false}, {90, 60, GRID_TICKS_ONLY, true},
+        // Every extent above 60 draws the same whole hemisphere as 60 does, so
+        // the guard counts its grid as at 60: 500 intervals of 14.4 minutes.
+        {60, 14.5, GRID_LINES, true},    {60, 14.3, GRID_LINES, false},
+        {61, 14.5, GRID_LINES, true},    {61, 14.3, GRID_LINES, false},
+        {300, 60, GRID_LINES, true},     {300, 14.5, GRID_TICKS_ONLY, true},
+        {300, 14.3, GRID_LINES, false},  {1e6, 60, GRID_LINES, true},
+        {5, 1.21, GRID_LINES, true},     {5, 1.19, GRID_LINES, false},
     };
     for (const auto &row : rows) {
         map_settings.extent = row.extent;

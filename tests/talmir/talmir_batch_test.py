@@ -261,6 +261,80 @@ def test_map_records(bindir):
     run.done()
 
 
+def pen_pieces(records):
+    """Move-draw pieces of a metafile with the colour they were drawn in."""
+    pieces, colour, start = [], None, None
+    for tag, values in records:
+        if tag == 32001:
+            colour = values[0]
+        elif tag == 3:
+            start = values
+        elif tag == 2 and start is not None:
+            pieces.append((colour, start, values))
+            start = values
+    return pieces
+
+
+def latitude_at(lat0, scale, x, y):
+    """Latitude under a plot point: the orthographic inverse, from its closed form."""
+    k = math.pi / 180
+    px, py = x * scale * k, y * scale * k
+    rho = math.hypot(px, py)
+    if rho == 0:
+        return lat0
+    c = math.asin(min(rho, 1.0))
+    return math.degrees(math.asin(math.cos(c) * math.sin(lat0 * k)
+                                  + py * math.sin(c) * math.cos(lat0 * k) / rho))
+
+
+def distance_to_pieces(x, y, pieces):
+    best = float("inf")
+    for (ax, ay), (bx, by) in pieces:
+        dx, dy = bx - ax, by - ay
+        length2 = dx * dx + dy * dy
+        t = 0.0 if length2 == 0 else max(0.0, min(1.0, ((x - ax) * dx + (y - ay) * dy) / length2))
+        best = min(best, math.hypot(x - ax - t * dx, y - ay - t * dy))
+    return best
+
+
+def test_line_on_grid_parallel(bindir):
+    # A line-data segment along 42 N from 124 W to 116 W, on a map 5 degrees
+    # across each way with a one-degree grid: every piece drawn of it lies on
+    # the grid's own 42 N parallel, and on the parallel worked out here, within
+    # one dot of a 300-dot-per-unit raster (a single chord is 0.059 off).
+    lat0, lon0, scale, dot = 45.0, -120.0, 5.0 / 4, 1.0 / 300
+    run = Run(bindir, {"LINE_DATA_FILE": "coast.lin", "GRID_TYPE": "G"})
+    with open(os.path.join(run.dir, "coast.lin"), "w") as f:
+        f.write("COLOR = 4\nU 42 -124\nD 42 -116\n")
+    code, out, err = run.run()
+    check(code == 0 and os.path.exists(run.kept), "parallel: no hardcopy %d %s %s" % (code, out, err))
+    if not os.path.exists(run.kept):
+        run.done()
+        return
+    pieces = pen_pieces(read_metafile(run.kept))
+    line = [(a, b) for colour, a, b in pieces if colour == 4]
+    grid = [(a, b) for colour, a, b in pieces if colour == 8 and
+            all(abs(latitude_at(lat0, scale, *p) - 42.0) < 1e-3 for p in (a, b))]
+    check(line and grid, "parallel: %d line pieces, %d grid pieces on 42 N" % (len(line), len(grid)))
+    if line and grid:
+        west, east = project(lat0, lon0, scale, 42, -124), project(lat0, lon0, scale, 42, -116)
+        check(min(min(a[0], b[0]) for a, b in grid) <= west[0] + 1e-4 and
+              max(max(a[0], b[0]) for a, b in grid) >= east[0] - 1e-4,
+              "parallel: the grid's 42 N line does not span the segment")
+        worst_grid = worst_closed = 0.0
+        for a, b in line:
+            for f in (0.0, 0.25, 0.5, 0.75, 1.0):
+                x, y = a[0] + f * (b[0] - a[0]), a[1] + f * (b[1] - a[1])
+                worst_grid = max(worst_grid, distance_to_pieces(x, y, grid))
+                lon = lon0 + math.degrees(math.asin(max(-1.0, min(1.0, x * scale * math.pi / 180
+                                                                   / math.cos(math.radians(42))))))
+                worst_closed = max(worst_closed, abs(y - project(lat0, lon0, scale, 42, lon)[1]))
+        check(worst_grid <= dot, "parallel: the line is %.4f units off the grid's 42 N line"
+              % worst_grid)
+        check(worst_closed <= dot, "parallel: the line is %.4f units off 42 N" % worst_closed)
+    run.done()
+
+
 def render_with_ghostscript(bindir, run):
     """The kept metafile through the PostScript driver, rendered by ghostscript."""
     nivaro = os.path.join(bindir, "nivaro")
@@ -303,6 +377,14 @@ def test_settings(bindir):
     code, out, _ = run.run()
     check(code == 0, "settings: origin beyond the poles %d %s" % (code, out))
     run.done()
+    # Every extent above 60 draws the same hemisphere: a one-degree grid drawn
+    # at EXTENT 90 is drawn at EXTENT 300 too, not refused as too fine.
+    for extent in ("90", "300"):
+        run = Run(bindir, {"EXTENT": extent, "GRID_TICKS": "60"})
+        code, out, _ = run.run()
+        check(code == 0 and os.path.exists(run.kept) and "too small" not in out,
+              "settings: EXTENT %s with a one-degree grid: %d %s" % (extent, code, out))
+        run.done()
     # GRID_TYPE N without GRID_TICKS passes.
     run = Run(bindir, {"GRID_TYPE": "n", "GRID_TICKS": None})
     code, out, _ = run.run()
@@ -396,7 +478,8 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--bin", required=True)
     args = parser.parse_args()
-    for test in (test_intake_both_layouts, test_database_forms, test_map_records, test_settings,
+    for test in (test_intake_both_layouts, test_database_forms, test_map_records,
+                 test_line_on_grid_parallel, test_settings,
                  test_bad_printouts, test_hardcopy_failure, test_sigkill_keeps_events):
         test(args.bin)
     if FAILURES:

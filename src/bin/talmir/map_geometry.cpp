@@ -11,9 +11,12 @@
 MapGeometry map_geometry;
 
 constexpr double VISIBILITY_LIMIT = -1e-14;
-constexpr double SCALE_LIMIT_DEGREES = 60.0;
 constexpr double BOX_LIMIT_DEGREES = 40.0;
 constexpr double DENSITY_FACTOR = 0.0025;
+// The finest walking step, about 11 m, finer than the 0.01 minute of the
+// printouts: on a map a few hundred metres across, a long line is then still
+// walked in a bounded number of steps, and each step still advances.
+constexpr double MIN_WALK_STEP_DEGREES = 1e-4;
 
 static double place_latitude(float x, float y)
 {
@@ -42,7 +45,7 @@ void setup_map_geometry(void)
     else
         g.deg_per_unit_x = 180.0 / (g.x_max - g.x_min);
     g.deg_per_unit_y = g.deg_per_unit_x;
-    g.segment_density = 1.0 / (extent * DENSITY_FACTOR);
+    g.segment_density = 1.0 / std::fmax(extent * DENSITY_FACTOR, MIN_WALK_STEP_DEGREES);
 
     bool small = extent <= BOX_LIMIT_DEGREES;
     if (small && lat0 + extent >= 90.0 && lat0 - extent > 0.0) {
@@ -170,7 +173,10 @@ void draw_geo_segment(double lat1, double lon1, double lat2, double lon2)
     double length = sqrt(delta_lon * delta_lon + delta_lat * delta_lat);
     if (!std::isfinite(length))
         return;
-    if (length <= g.segment_density) {
+    // Only a segment within one walking step is drawn straight: a longer
+    // straight chord would cut across the globe's curve at every zoom.
+    const double walking_step = 1.0 / g.segment_density;
+    if (length <= walking_step) {
         MapPoint a, b;
         project_point(lat1, lon1, &a);
         project_point(lat2, lon2, &b);

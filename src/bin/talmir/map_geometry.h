@@ -7,12 +7,15 @@
 
 constexpr double RADIANS_PER_DEGREE = 0.0174532925199433;
 constexpr double DEGREES_PER_RADIAN = 57.29577951308232;
+// Up to this extent the map window spans the extent; above it every extent
+// draws the whole visible hemisphere at one scale.
+constexpr double SCALE_LIMIT_DEGREES = 60.0;
 
 struct MapGeometry {
     uint8_t plot_open;              // a map plot is begun
     float x_min, y_min, x_max, y_max;
     double deg_per_unit_x, deg_per_unit_y;
-    double segment_density;         // 1 / (extent x 0.0025)
+    double segment_density;         // 1 / (extent x 0.0025, at least 1e-4): inverse walking step
     double lat_min, lon_min, lat_max, lon_max;
 };
 
@@ -41,7 +44,8 @@ bool unproject_point(MapPoint point, double *latitude, double *longitude);
 bool segment_in_map_bounds(double lat1, double lon1, double lat2, double lon2);
 
 // Draws a straight line of latitude and longitude with the current pen,
-// subdivided and clipped to the map window.
+// walked in steps of 1 / segment_density degrees when it is longer than one
+// step, and clipped to the map window.
 void draw_geo_segment(double lat1, double lon1, double lat2, double lon2);
 
 // Draws the part of a-b inside the map window (move to a, draw to b). Both

@@ -2,6 +2,7 @@
 // section of talmir.ini and the check that the settings can give a map.
 // Keys are matched on an upper-cased copy; paths keep their own case.
 #include "map_settings.h"
+#include "map_geometry.h"
 
 #include "console_printf.h"
 #include "ini_line.h"
@@ -330,8 +331,12 @@ static bool check_grid(void)
     }
     if (s.grid_type == GRID_NONE || !(s.extent > 0.0))
         return true;
+    // Every extent above the scale limit draws the same whole hemisphere,
+    // which the limit itself already shows in full: count the intervals of
+    // the map that is drawn, not of the extent as written.
+    const double drawn_extent = std::fmin(s.extent, SCALE_LIMIT_DEGREES);
     if (s.grid_ticks < GRID_TICKS_MIN ||
-        2.0 * s.extent * 60.0 / s.grid_ticks > GRID_INTERVALS_ACROSS_MAX) {
+        2.0 * drawn_extent * 60.0 / s.grid_ticks > GRID_INTERVALS_ACROSS_MAX) {
         console_printf("ERROR: Grid tick interval too small to draw: %.2lf MINUTES\n",
                        s.grid_ticks);
         return false;
