@@ -2,7 +2,8 @@
 example byte for byte both ways, the fixed point of every structure type in
 the three date forms, switches, usage, standard output, unknown types, the
 error paths and the faults mended (same file, full-width texts, long lines,
-input ending inside a structure, write errors)."""
+input ending inside a structure, write errors, years that two digits cannot
+carry, arrays of singles, values that cannot be read, missing data lines)."""
 import argparse
 import os
 import struct
@@ -501,8 +502,14 @@ def test_year_choice_table(tmp):
         (e(50, 6, 1, 12, 0, 0.25), True),
         (UNSET_TIME, False),
     ]
+    # Beyond Python's calendar (years 1 to 9999): 1 BC, written with its
+    # minus sign, and the year 10000; the texts are checked by hand.
+    first_day = e(1, 1, 1)
+    beyond = [(first_day - 1.0, '12/31/-001 23:59:59.000000', '-001*366+23:59:59.000000'),
+              (first_day + 3652059 * 86400.0, '01/01/10000 00:00:00.000000',
+               '10000*001+00:00:00.000000')]
     parts = []
-    for seconds, _ in cases:
+    for seconds in [c[0] for c in cases] + [b[0] for b in beyond]:
         whole = int(seconds // 1)
         pick = whole if -2 ** 31 <= whole < 2 ** 31 else UNSET_TIME
         parts.append(structure(10, fixtures.feature(station_id('BK', 'CMB', 'Z'), 50, 'i', 'c',
@@ -515,9 +522,10 @@ def test_year_choice_table(tmp):
         run('tovask', '/' + form, sud, txt)
         lines = [line[:31].rstrip() for line in read(txt).decode().split('\n')
                  if line.endswith('; phase time')]
-        for (seconds, full), line in zip(cases, lines):
-            check(line == calendar_text(seconds, layout, full), '/%s text of %r' % (form, seconds),
-                  line)
+        expected = [calendar_text(seconds, layout, full) for seconds, full in cases]
+        expected += [b[1] if layout == 11 else b[2] for b in beyond]
+        check(lines == expected, '/%s texts' % form, [(a, b) for a, b in zip(lines, expected)
+                                                      if a != b])
         back = os.path.join(tmp, 'years_%s.sud' % form)
         result = run('brelin', '/X', txt, back)
         check(result.returncode == 0 and read(back) == source, '/%s years come back' % form,
