@@ -49,7 +49,7 @@ TEST(PlatformTempFile, DirectoryChoice)
     EXPECT_STREQ(path, "");
 }
 
-TEST(PlatformTempFile, CreatedOnlyAsRegularFileWithoutLinks)
+TEST(PlatformTempFile, CreatedOnlyAsNewRegularFile)
 {
     ScratchDir scratch;
     std::string path = scratch.file("TEMP$.VXG");
@@ -57,17 +57,15 @@ TEST(PlatformTempFile, CreatedOnlyAsRegularFileWithoutLinks)
     ASSERT_NE(fresh, nullptr);
     fputs("old plot", fresh);
     fclose(fresh);
-    FILE *again = platform_create_temp_file(path.c_str());   // emptied
-    ASSERT_NE(again, nullptr);
-    fputs("new", again);
-    fclose(again);
-    EXPECT_EQ(read_file(path), "new");
+    EXPECT_EQ(platform_create_temp_file(path.c_str()), nullptr);   // another plot's file
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_EQ(read_file(path), "old plot");
 
     std::string victim = scratch.write("victim", "precious");
     std::string link = scratch.file("link.vxg");
     ASSERT_EQ(symlink(victim.c_str(), link.c_str()), 0);
     EXPECT_EQ(platform_create_temp_file(link.c_str()), nullptr);
-    EXPECT_EQ(errno, ELOOP);
+    EXPECT_EQ(errno, EEXIST);
     EXPECT_EQ(read_file(victim), "precious");
 
     std::string dangling = scratch.file("dangling.vxg");

@@ -1,12 +1,11 @@
 // Temporary plot files: TEMPDIR, else TMP, else TMPDIR, else the current
-// directory; created without following a link and only as a regular file.
+// directory; created only as a new regular file.
 #include "tempfile.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 static int copy_text(char *out, size_t size, const char *text)
@@ -55,29 +54,16 @@ FILE *platform_create_temp_file(const char *path)
         errno = EINVAL;
         return nullptr;
     }
-    // O_NONBLOCK: opening a FIFO must not wait for a reader before the
-    // type check refuses it.
-    int fd = open(path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+    // O_EXCL: an existing name of any kind (another plot, a link, a FIFO)
+    // is never opened, so no link is followed and no file is emptied.
+    int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0)
         return nullptr;
-    struct stat info;
-    int failure = 0;
-    if (fstat(fd, &info) != 0)
-        failure = errno;
-    else if (!S_ISREG(info.st_mode))
-        failure = EINVAL;
-    else if (ftruncate(fd, 0) != 0)
-        failure = errno;
-    if (failure == 0) {
-        int flags = fcntl(fd, F_GETFL);
-        if (flags >= 0)
-            fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    }
-    FILE *stream = failure == 0 ? fdopen(fd, "wb") : nullptr;
+    FILE *stream = fdopen(fd, "wb");
     if (stream == nullptr) {
-        if (failure == 0)
-            failure = errno;
+        int failure = errno;
         close(fd);
+        unlink(path);
         errno = failure;
     }
     return stream;

@@ -1,6 +1,6 @@
 // Temporary plot files: the directory choice (the caller's TEMPDIR setting,
 // else TMP, else TMPDIR, else the current directory) and a creation that
-// follows no link and accepts only a regular file.
+// accepts only a new file.
 #pragma once
 #include <cstddef>
 #include <cstdio>
@@ -15,7 +15,7 @@ int platform_temp_dir(char *out, size_t size, const char *tempdir_setting);
 // result does not fit in size bytes (out empty).
 int platform_join_path(char *out, size_t size, const char *dir, const char *name);
 
-// Creates or empties path for binary writing without following a symbolic
-// link and only as a regular file (a FIFO or device is refused). Returns the
-// stream, or nullptr on failure (errno tells why).
+// Creates path as a new regular file for binary writing. An existing name of
+// any kind (file, symbolic link, FIFO) is refused with errno EEXIST and left
+// untouched. Returns the stream, or nullptr on failure (errno tells why).
 FILE *platform_create_temp_file(const char *path);

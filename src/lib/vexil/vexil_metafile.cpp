@@ -10,7 +10,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
 #include <unistd.h>
 
 // Names tried for one plot before giving up: the process's own name, then
@@ -40,24 +39,6 @@ int16_t vexil_make_temp_name(int32_t attempt)
     return -1;
 }
 
-// Creates path as a new file for binary writing. An existing name is never
-// opened, so no link is followed and no other plot is emptied. Returns the
-// stream, or nullptr (errno EEXIST when the name exists).
-static FILE *create_new_file(const char *path)
-{
-    int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd < 0)
-        return nullptr;
-    FILE *stream = fdopen(fd, "wb");
-    if (stream == nullptr) {
-        int failure = errno;
-        close(fd);
-        unlink(path);
-        errno = failure;
-    }
-    return stream;
-}
-
 int16_t vexil_open_temp_file(void)
 {
     VexilState &s = vexil_state;
@@ -67,7 +48,7 @@ int16_t vexil_open_temp_file(void)
                     s.temp_path);
             return -1;
         }
-        s.metafile = create_new_file(s.temp_path);
+        s.metafile = platform_create_temp_file(s.temp_path);
         if (s.metafile != nullptr)
             return 0;
         if (errno != EEXIST)
