@@ -10,6 +10,27 @@ T0 = sf.epoch(2003, 6, 16, 10, 0, 0)
 
 class Agreement(harness.TempDirCase):
 
+    def join_halves_equal_whole(self, source, first_start, second_start):
+        """Cuts two 30 s windows from first_start and second_start and the
+        whole 60 s window from first_start; the joined halves must equal the
+        whole, byte for byte."""
+        def keltra(ist, length, output):
+            result = run('keltra', ['/N', '/P-7', '/I06/16/03,' + ist, '/L%d' % length, source,
+                                    self.path(output)])
+            self.assertEqual(result.code, 0, result.err)
+
+        keltra(first_start, 30, 'first.sud')
+        keltra(second_start, 30, 'second.sud')
+        keltra(first_start, 60, 'whole.sud')
+        result = run('feldrin', [self.path('first.sud'), self.path('second.sud'),
+                                 self.path('joined.sud')], cwd=self.dir)
+        self.assertEqual(result.code, 0, result.err)
+        self.assertIn('Joining: STA1:Z matched up.\nJoining: STA2:Z matched up.\n', result.err)
+
+        with open(self.path('joined.sud'), 'rb') as joined, \
+                open(self.path('whole.sud'), 'rb') as whole:
+            self.assertEqual(joined.read(), whole.read())
+
     def test_two_windows_joined_equal_the_whole(self):
         source = self.path('source.sud')
         sf.write_file(
@@ -24,22 +45,7 @@ class Agreement(harness.TempDirCase):
             # starts 10 s into the window and ends 10 s before its end: padded
             sf.descrip_trace('STA2', T0 + 10, 'l', [i * 65537 for i in range(2000)], 50.0))
 
-        def keltra(ist, length, output):
-            result = run('keltra', ['/N', '/P-7', '/I06/16/03,' + ist, '/L%d' % length, source,
-                                    self.path(output)])
-            self.assertEqual(result.code, 0, result.err)
-
-        keltra('10:00:00', 30, 'first.sud')
-        keltra('10:00:30', 30, 'second.sud')
-        keltra('10:00:00', 60, 'whole.sud')
-        result = run('feldrin', [self.path('first.sud'), self.path('second.sud'),
-                                 self.path('joined.sud')], cwd=self.dir)
-        self.assertEqual(result.code, 0, result.err)
-        self.assertIn('Joining: STA1:Z matched up.\nJoining: STA2:Z matched up.\n', result.err)
-
-        with open(self.path('joined.sud'), 'rb') as joined, \
-                open(self.path('whole.sud'), 'rb') as whole:
-            self.assertEqual(joined.read(), whole.read())
+        self.join_halves_equal_whole(source, '10:00:00', '10:00:30')
         traces = sf.traces(self.path('whole.sud'))
         self.assertEqual(traces['STA1'].count(), 6000)
         self.assertEqual(traces['STA2'].samples(),
@@ -57,22 +63,7 @@ class Agreement(harness.TempDirCase):
             sf.descrip_trace('STA1', T0 + 0.37, 'i', first, 100.0),
             sf.descrip_trace('STA2', T0 - 4.79, 'i', second, 100.0))
 
-        def keltra(ist, length, output):
-            result = run('keltra', ['/N', '/P-7', '/I06/16/03,' + ist, '/L%d' % length, source,
-                                    self.path(output)])
-            self.assertEqual(result.code, 0, result.err)
-
-        keltra('10:00:00.13', 30, 'first.sud')
-        keltra('10:00:30.13', 30, 'second.sud')
-        keltra('10:00:00.13', 60, 'whole.sud')
-        result = run('feldrin', [self.path('first.sud'), self.path('second.sud'),
-                                 self.path('joined.sud')], cwd=self.dir)
-        self.assertEqual(result.code, 0, result.err)
-        self.assertIn('Joining: STA1:Z matched up.\nJoining: STA2:Z matched up.\n', result.err)
-
-        with open(self.path('joined.sud'), 'rb') as joined, \
-                open(self.path('whole.sud'), 'rb') as whole:
-            self.assertEqual(joined.read(), whole.read())
+        self.join_halves_equal_whole(source, '10:00:00.13', '10:00:30.13')
         traces = sf.traces(self.path('whole.sud'))
         # STA1 starts 24 samples into the window and runs past its end;
         # STA2 began 4.92 s before the window and ends 14.92 s before its end.
