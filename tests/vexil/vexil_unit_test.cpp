@@ -11,7 +11,11 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -114,6 +118,233 @@ TEST(StrokeFont, GivenGlyphs)
                       (std::vector<int>{glyph.triples[3 * i], glyph.triples[3 * i + 1], glyph.triples[3 * i + 2]}))
                 << glyph.character << " triple " << i;
         }
+    }
+}
+
+// The triples of one glyph, its terminator left out.
+std::vector<StrokeTriple> glyph_triples(char character)
+{
+    std::vector<StrokeTriple> triples;
+    for (int t = StrokeFont.index[static_cast<unsigned char>(character)] - 1; t >= 0 && t < STROKE_FONT_TRIPLES;
+         t++) {
+        const StrokeTriple &s = StrokeFont.strokes[t];
+        if (s.pen == 0 && s.x == 0 && s.y == 0)
+            break;
+        triples.push_back(s);
+    }
+    return triples;
+}
+
+struct Segment {
+    double x1, y1, x2, y2;
+};
+
+// The lines a glyph draws, in glyph units.
+std::vector<Segment> glyph_segments(char character)
+{
+    std::vector<Segment> segments;
+    double x = 0, y = 0;
+    for (const StrokeTriple &s : glyph_triples(character)) {
+        if (s.pen == 1)
+            segments.push_back({x, y, static_cast<double>(s.x), static_cast<double>(s.y)});
+        x = s.x;
+        y = s.y;
+    }
+    return segments;
+}
+
+struct Box {
+    int left, bottom, right, top;
+};
+
+// The dots of a glyph: closed axis-parallel rectangles drawn as four lines
+// in a row, as the period is drawn.
+std::vector<Box> glyph_dots(char character)
+{
+    std::vector<StrokeTriple> t = glyph_triples(character);
+    std::vector<Box> dots;
+    for (size_t i = 0; i + 4 < t.size(); i++) {
+        bool rectangle = t[i + 4].x == t[i].x && t[i + 4].y == t[i].y;
+        for (size_t k = 1; k <= 4; k++) {
+            bool horizontal = t[i + k].y == t[i + k - 1].y && t[i + k].x != t[i + k - 1].x;
+            bool vertical = t[i + k].x == t[i + k - 1].x && t[i + k].y != t[i + k - 1].y;
+            rectangle = rectangle && t[i + k].pen == 1 && (horizontal || vertical);
+        }
+        if (rectangle) {
+            dots.push_back({std::min<int>(t[i].x, t[i + 2].x), std::min<int>(t[i].y, t[i + 2].y),
+                            std::max<int>(t[i].x, t[i + 2].x), std::max<int>(t[i].y, t[i + 2].y)});
+            i += 3;
+        }
+    }
+    return dots;
+}
+
+// Length of the part of a segment inside a closed box (Liang-Barsky clip).
+double length_inside(const Segment &s, const Box &box)
+{
+    double dx = s.x2 - s.x1, dy = s.y2 - s.y1;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {s.x1 - box.left, box.right - s.x1, s.y1 - box.bottom, box.top - s.y1};
+    double t0 = 0, t1 = 1;
+    for (int k = 0; k < 4; k++) {
+        if (p[k] == 0) {
+            if (q[k] < 0)
+                return 0;
+            continue;
+        }
+        double r = q[k] / p[k];
+        if (p[k] < 0)
+            t0 = std::max(t0, r);
+        else
+            t1 = std::min(t1, r);
+    }
+    return t1 > t0 ? (t1 - t0) * std::hypot(dx, dy) : 0;
+}
+
+// Every dot is the period's square, drawn once round: the same size, and
+// no other line of the glyph inside it or over its edges.
+TEST(StrokeFont, DotsAreThePeriodsSquare)
+{
+    std::vector<Box> period = glyph_dots('.');
+    ASSERT_EQ(period.size(), 1u);
+    const int width = period[0].right - period[0].left, height = period[0].top - period[0].bottom;
+    ASSERT_EQ(width, 3);
+    ASSERT_EQ(height, 3);
+    const struct { char character; size_t dots; } cases[] = {
+        {'.', 1}, {',', 1}, {':', 2}, {';', 2}, {'!', 1}, {'?', 1}, {'i', 1}, {'j', 1},
+    };
+    for (const auto &c : cases) {
+        std::vector<Box> dots = glyph_dots(c.character);
+        EXPECT_EQ(dots.size(), c.dots) << c.character;
+        for (const Box &dot : dots) {
+            EXPECT_EQ(dot.right - dot.left, width) << c.character << " dot at " << dot.left << "," << dot.bottom;
+            EXPECT_EQ(dot.top - dot.bottom, height) << c.character << " dot at " << dot.left << "," << dot.bottom;
+            double ink = 0;
+            for (const Segment &s : glyph_segments(c.character))
+                ink += length_inside(s, dot);
+            EXPECT_DOUBLE_EQ(ink, 2.0 * (width + height))
+                << c.character << " dot at " << dot.left << "," << dot.bottom << " is filled or drawn twice";
+        }
+    }
+    // The dots of i and j top out at 14 and stay clear of the stem below.
+    for (char c : {'i', 'j'}) {
+        std::vector<Box> dots = glyph_dots(c);
+        ASSERT_EQ(dots.size(), 1u) << c;
+        EXPECT_EQ(dots[0].top, 14) << c;
+        for (const StrokeTriple &s : glyph_triples(c)) {
+            bool in_dot = s.x >= dots[0].left && s.x <= dots[0].right && s.y >= dots[0].bottom;
+            EXPECT_TRUE(in_dot || s.y < dots[0].bottom) << c;
+        }
+    }
+}
+
+// The x extent, in cells, of what each character of a text drawn with
+// height 1 inks on or above the baseline, read back from the display list.
+std::vector<std::pair<double, double>> inked_extents(const char *text)
+{
+    const int n = static_cast<int>(strlen(text));
+    std::vector<std::pair<double, double>> extents(n, {INFINITY, -INFINITY});
+    EXPECT_EQ(vexil_begin(1), 1);
+    vexil_text(0.0f, 0.0f, 1.0f, text, 0.0f, n);
+    double x = 0, y = 0;
+    for (const Record &r : display_records()) {
+        if (r.tag == PAINT_DRAW && (y >= 0 || r.b >= 0)) {
+            // The part at or above the baseline belongs to the cell of its middle.
+            double x1 = x, x2 = r.a;
+            if (y < 0)
+                x1 = x + (r.a - x) * (-y / (r.b - y));
+            else if (r.b < 0)
+                x2 = x + (r.a - x) * (y / (y - r.b));
+            int cell = static_cast<int>(std::floor((x1 + x2) / 2));
+            if (cell >= 0 && cell < n) {
+                extents[cell].first = std::min({extents[cell].first, x1, x2});
+                extents[cell].second = std::max({extents[cell].second, x1, x2});
+            }
+        }
+        if (r.tag == PAINT_DRAW || r.tag == PAINT_MOVE) {
+            x = r.a;
+            y = r.b;
+        }
+    }
+    vexil_plot(0.0f, 0.0f, VEXIL_END_PLOT);
+    return extents;
+}
+
+// A comma sits where the period sits, so "0.0,0.0" has the gaps of
+// "0.0.0.0": the blank before and after each separator alike.
+TEST(StrokeFont, CommaSpacesLikeThePeriod)
+{
+    ensure_ready();
+    std::vector<std::pair<double, double>> periods = inked_extents("0.0.0.0");
+    std::vector<std::pair<double, double>> mixed = inked_extents("0.0,0.0");
+    ASSERT_EQ(periods.size(), mixed.size());
+    for (size_t i = 0; i + 1 < mixed.size(); i++) {
+        EXPECT_NEAR(mixed[i + 1].first - mixed[i].second, periods[i + 1].first - periods[i].second, 1e-6)
+            << "gap after character " << i << " of 0.0,0.0";
+    }
+    EXPECT_NEAR(periods[3].first - periods[2].second, 6.0 / 16, 1e-6); // the given glyphs' gap
+}
+
+// The brackets and the bar span the same height: from the top of a capital
+// down to the descenders' depth; each closing one mirrors its opening one.
+TEST(StrokeFont, BracketsReachTheDescenderDepth)
+{
+    auto y_range = [](char c) {
+        std::pair<int, int> range = {100, -100};
+        for (const StrokeTriple &s : glyph_triples(c)) {
+            range.first = std::min<int>(range.first, s.y);
+            range.second = std::max<int>(range.second, s.y);
+        }
+        return range;
+    };
+    const int depth = y_range('g').first, top = y_range('A').second;
+    ASSERT_EQ(depth, -3);
+    ASSERT_EQ(top, 16);
+    for (char c : {'(', ')', '[', ']', '{', '}', '|'}) {
+        EXPECT_EQ(y_range(c), std::make_pair(depth, top)) << c;
+    }
+    // The cell's middle is x = 8: a closing bracket is its opening one mirrored there.
+    auto lines = [](char c, bool mirror) {
+        std::vector<std::vector<double>> set;
+        for (const Segment &s : glyph_segments(c)) {
+            std::vector<double> a = {mirror ? 16 - s.x1 : s.x1, s.y1}, b = {mirror ? 16 - s.x2 : s.x2, s.y2};
+            if (b < a)
+                std::swap(a, b);
+            set.push_back({a[0], a[1], b[0], b[1]});
+        }
+        std::sort(set.begin(), set.end());
+        return set;
+    };
+    for (const char *pair : {"()", "[]", "{}"}) {
+        EXPECT_EQ(lines(pair[0], false), lines(pair[1], true)) << pair;
+    }
+}
+
+// The lower-case z is the capital Z brought down to the x-height: the same
+// strokes in the same order, with nothing added.
+TEST(StrokeFont, LowerZIsTheCapitalShape)
+{
+    auto normalised = [](char c) {
+        std::vector<StrokeTriple> t = glyph_triples(c);
+        int left = 100, right = -100, bottom = 100, top = -100;
+        for (const StrokeTriple &s : t) {
+            left = std::min<int>(left, s.x);
+            right = std::max<int>(right, s.x);
+            bottom = std::min<int>(bottom, s.y);
+            top = std::max<int>(top, s.y);
+        }
+        std::vector<std::vector<double>> shape;
+        for (const StrokeTriple &s : t)
+            shape.push_back({static_cast<double>(s.pen), static_cast<double>(s.x - left) / (right - left),
+                             static_cast<double>(s.y - bottom) / (top - bottom)});
+        return shape;
+    };
+    EXPECT_EQ(normalised('z'), normalised('Z'));
+    int x_height = 0;
+    for (const StrokeTriple &s : glyph_triples('x'))
+        x_height = std::max<int>(x_height, s.y);
+    for (const StrokeTriple &s : glyph_triples('z')) {
+        EXPECT_TRUE(s.y >= 0 && s.y <= x_height) << "z reaches " << static_cast<int>(s.y);
     }
 }
 
