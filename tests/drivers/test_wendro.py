@@ -161,6 +161,32 @@ for index, (what, records_) in enumerate(library_cases):
             '%s: both outputs read' % what)
     t.check(same_segments(mine, theirs), '%s: wmf2svg %s, ghostscript %s' % (what, mine, theirs))
 
+# The same on a metafile that the plotting library itself writes (the test
+# program of its scenes, when it is built): a colour between a move and a
+# draw, then a new origin and draws from it.
+SCENE = os.path.join(BIN, 'vexil_scene')
+if os.path.exists(SCENE):
+    queue = os.path.join(WORK, 'scene_queue')
+    os.makedirs(queue, exist_ok=True)
+    with open(os.path.join(queue, 'vexil.ini'), 'w') as ini:
+        ini.write('[2.X_VEXIL]\nPLOTQUEUE=%s\nTEMPDIR=%s\n' % (queue, queue))
+    scene = subprocess.run([SCENE, 'colour_and_origin'], cwd=queue, capture_output=True,
+                           timeout=60)
+    written = os.path.join(queue, 'plot0000.vxg')
+    t.check(scene.returncode == 0 and os.path.exists(written), 'library wrote the scene')
+    if os.path.exists(written):
+        path = os.path.join(queue, 'scene.wmf')
+        result = t.run(WENDRO, [written, path], WORK)
+        ps_path = os.path.join(queue, 'scene.ps')
+        ps_result = t.run(NIVARO, [written, '/P' + ps_path, '/T0'], WORK)
+        gs_code, theirs = t.gs_segments(ps_path)
+        code, mine = wmf_segments(path)
+        t.check(result.returncode == 0 and ps_result.returncode == 0 and gs_code == 0 and
+                code == 0 and len(theirs) == 8, 'library scene: both outputs read, %d segments'
+                % len(theirs))
+        t.check(same_segments(mine, theirs), 'library scene: wmf2svg %s, ghostscript %s'
+                % (mine, theirs))
+
 # A record that still stops the conversion ends with exit code 1; the
 # metafile is finished with what came before it. A plain end of file
 # without an end record is no failure.

@@ -66,6 +66,26 @@ static void draw_text(void)
     vexil_text(5.0f, 4.0f, 1.0f, "--", 0.0f, -4);
 }
 
+// A colour changed between a move and a draw, then a new origin (-3) and
+// draws from it, inside the page's frame: the drivers must all draw the
+// same segments from the file this writes.
+static void draw_colour_and_origin(void)
+{
+    vexil_plot(0.0f, 0.0f, VEXIL_MOVE);
+    vexil_plot(10.0f, 0.0f, VEXIL_DRAW);
+    vexil_plot(10.0f, 8.0f, VEXIL_DRAW);
+    vexil_plot(0.0f, 8.0f, VEXIL_DRAW);
+    vexil_plot(0.0f, 0.0f, VEXIL_DRAW);
+    vexil_plot(1.0f, 1.0f, VEXIL_MOVE);
+    vexil_color(4);
+    vexil_plot(4.0f, 3.0f, VEXIL_DRAW);
+    vexil_plot(6.0f, 3.0f, VEXIL_DRAW);
+    vexil_plot(5.0f, 4.0f, -VEXIL_MOVE);
+    vexil_plot(1.0f, 1.0f, VEXIL_DRAW);
+    vexil_line_type(3);
+    vexil_plot(2.0f, 3.0f, VEXIL_DRAW);
+}
+
 // Holds the plot open between two records until a key arrives on standard
 // input, so a test can run another plot meanwhile.
 static void draw_paused(void)
@@ -86,6 +106,7 @@ static const Scene scenes[] = {
     {"colours", 3, draw_colours},
     {"window_first", 3, draw_window_first},
     {"text", 3, draw_text},
+    {"colour_and_origin", 3, draw_colour_and_origin},
     {"ask", 0, draw_example},
     {"screen_and_file", 2, draw_example},
     {"paused", 3, draw_paused},
