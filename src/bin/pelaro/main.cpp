@@ -19,7 +19,7 @@ namespace {
     printf("   None.\n");
     printf("\n");
     printf("Arguments:\n");
-    printf("   InputFileSpec = SUDS data file specification.\n");
+    printf("   InputFileSpec = name of the SUDS data file to convert.\n");
     printf("\n");
     printf("Output files are created in the current working directory\n");
     exit(1);
