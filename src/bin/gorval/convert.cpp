@@ -30,22 +30,13 @@ bool has_integer_samples(char data_type)
     return data_type != '\0' && strchr("2ilqsu", data_type) != nullptr;
 }
 
-// Prints the WARNING that names the channel whose trace is skipped or
-// written with unset fields.
-void warn_channel(const ChannelIndexEntry *entry, const char *what)
-{
-    char channel_text[CHANINDEX_CHANNEL_TEXT_SIZE];
-    console_printf("\nWARNING: %s %s in: %s\n", chanindex_channel_text(entry, channel_text), what,
-                   gorval.input_path);
-}
-
 // Writes the WID2, DAT2 and CHK2 lines of one channel, or skips a trace
 // without integer samples or whose WID2 line cannot hold its start time or
 // rate, and a channel without a trace. Returns false after a printed failure.
 bool write_channel(const ChannelIndexEntry *entry)
 {
     if (entry->descrip_trace_position < 0) {
-        warn_channel(entry, "has no DescripTrace, channel skipped");
+        chanindex_warn_channel(entry, "has no DescripTrace, channel skipped", gorval.input_path);
         return true;
     }
     // Without a StationComp the angles are unknown: written as unset, as
@@ -74,11 +65,12 @@ bool write_channel(const ChannelIndexEntry *entry)
     }
     char refusal[GSE_LINE_SIZE];
     if (!wid2_values_fit(refusal, sizeof refusal)) {
-        warn_channel(entry, refusal);
+        chanindex_warn_channel(entry, refusal, gorval.input_path);
         return true;
     }
     if (!has_station_comp)
-        warn_channel(entry, "has no StationComp, angles written unset");
+        chanindex_warn_channel(entry, "has no StationComp, angles written unset",
+                               gorval.input_path);
     set_sample_format(data_type);
     int32_t samples = chanindex_trace_samples(suds_load_int32(body + SUDS_DESCRIPTRACE_SAMPLES),
                                               gorval.image.data_length,

@@ -50,9 +50,7 @@ bool write_channel(const ChannelIndexEntry *entry)
     // A StationComp whose trace was trimmed away (or never written) has no
     // samples to export; the other channels still are.
     if (entry->descrip_trace_position < 0) {
-        char channel_text[CHANINDEX_CHANNEL_TEXT_SIZE];
-        console_printf("\nWARNING: %s has no DescripTrace, channel skipped in: %s\n",
-                       chanindex_channel_text(entry, channel_text), pelaro.input_path);
+        chanindex_warn_channel(entry, "has no DescripTrace, channel skipped", pelaro.input_path);
         return true;
     }
     if (!chanindex_read_structure(pelaro.input_fd, entry->descrip_trace_position, &pelaro.image,

@@ -39,6 +39,15 @@ void exit_on_write_error(void)
     exit(1);
 }
 
+// Writes a field line from its padded value and the rest from the ';' on.
+void put_field_line(const std::string &value, const std::string &rest)
+{
+    fputs(value.c_str(), tovask.output);
+    fputs(rest.c_str(), tovask.output);
+    fputc('\n', tovask.output);
+    exit_on_write_error();
+}
+
 }  // namespace
 
 void out_printf(const char *format, ...)
@@ -65,10 +74,7 @@ void write_field_line(const char *description, const char *format, ...)
         value.resize(semicolon);
     }
     value.resize(VALUE_COLUMNS, ' ');
-    fputs(value.c_str(), tovask.output);
-    fputs(rest.c_str(), tovask.output);
-    fputc('\n', tovask.output);
-    exit_on_write_error();
+    put_field_line(value, rest);
 }
 
 void write_whole_field_line(const char *description, const char *value)
@@ -76,9 +82,5 @@ void write_whole_field_line(const char *description, const char *value)
     std::string line = value;
     // A longer value keeps a blank before its description.
     line.resize(line.size() < VALUE_COLUMNS ? VALUE_COLUMNS : line.size() + 1, ' ');
-    fputs(line.c_str(), tovask.output);
-    fputs("; ", tovask.output);
-    fputs(description, tovask.output);
-    fputc('\n', tovask.output);
-    exit_on_write_error();
+    put_field_line(line, std::string("; ") + description);
 }

@@ -1,12 +1,12 @@
 // The channel index: one pass over a SUDS file collecting, per distinct
 // StationIdentifier, the positions of its StationComp and DescripTrace and
 // the trace's timing; the reader that returns to them, the sample-count
-// bound and the text that names a channel in messages. Entries grow one at a time and are found by a linear search, so
-// their order is the order in which keys first occur.
+// bound and the warning that names a channel. Entries grow one at a time and
+// are found by a linear search, so their order is the order in which keys
+// first occur.
 #include "chanindex.h"
 
 #include <cctype>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -97,7 +97,8 @@ int32_t chanindex_build(int16_t fd, SudsStructBuffer *image, const char *input_p
     return count;
 }
 
-const char *chanindex_channel_text(const ChannelIndexEntry *entry, char *text)
+void chanindex_warn_channel(const ChannelIndexEntry *entry, const char *what,
+                            const char *input_path)
 {
     // Key bytes come from the file: never let one garble the console.
     char station[SUDS_STATID_STATION_LENGTH + 1];
@@ -109,9 +110,8 @@ const char *chanindex_channel_text(const ChannelIndexEntry *entry, char *text)
     }
     station[length] = '\0';
     unsigned char component = entry->key[SUDS_STATID_COMPONENT];
-    snprintf(text, CHANINDEX_CHANNEL_TEXT_SIZE, "station %s component %c", station,
-             isprint(component) ? static_cast<char>(component) : '?');
-    return text;
+    console_printf("\nWARNING: station %s component %c %s in: %s\n", station,
+                   isprint(component) ? static_cast<char>(component) : '?', what, input_path);
 }
 
 int32_t chanindex_trace_count(const ChannelIndexEntry *entries, int32_t count)

@@ -2,7 +2,7 @@
 // pass over a SUDS file that records, per distinct StationIdentifier, where
 // its last StationComp and last DescripTrace lie and the trace's timing; the
 // reader that goes back to those positions, the bound on how many samples a
-// trace's data block really holds, and the text that names a channel.
+// trace's data block really holds, and the warning that names a channel.
 #pragma once
 
 #include <cstdint>
@@ -43,13 +43,11 @@ ChannelIndexEntry *chanindex_find_or_add(ChannelIndexEntry **entries, int32_t *c
 // frees the array, sets *entries to none, leaves *count and returns false.
 bool chanindex_grow(ChannelIndexEntry **entries, int32_t *count);
 
-// Room for the text that names a channel in messages.
-inline constexpr int CHANINDEX_CHANNEL_TEXT_SIZE = 32;
-
-// Writes "station <name> component <letter>" for the entry's key into text
-// (CHANINDEX_CHANNEL_TEXT_SIZE bytes): the name as the index normalised it,
-// any byte that is not printable shown as '?'. Returns text.
-const char *chanindex_channel_text(const ChannelIndexEntry *entry, char *text);
+// Prints "WARNING: station <name> component <letter> <what> in: <input_path>"
+// for the entry's key (the name as the index normalised it, any byte that is
+// not printable shown as '?'): a channel skipped or written incomplete.
+void chanindex_warn_channel(const ChannelIndexEntry *entry, const char *what,
+                            const char *input_path);
 
 // Returns how many of the count entries have a DescripTrace; 0 means the file
 // holds no trace a converter could export.
