@@ -23,6 +23,15 @@ def main():
     """Takes --bin from the command line, then runs the unittest cases."""
     bin_unittest.main(sys.modules[__name__])
 
+# KORVEN's built-in tables: 94 natural periods (seconds) and 6 dampings.
+DEFAULT_PERIODS = ([0.04, 0.0425, 0.045, 0.0475] + [0.05 + 0.005 * k for k in range(11)] +
+                   [0.11 + 0.01 * k for k in range(10)] + [0.22 + 0.02 * k for k in range(15)] +
+                   [0.55 + 0.05 * k for k in range(10)] + [1.1 + 0.1 * k for k in range(10)] +
+                   [2.2 + 0.2 * k for k in range(15)] + [5.5 + 0.5 * k for k in range(10)] +
+                   [11.0, 12.0, 13.0, 14.0, 15.0, 17.5, 20.0, 25.0, 30.0])
+DEFAULT_PERIODS = [round(period, 4) for period in DEFAULT_PERIODS]
+DEFAULT_DAMPINGS = [0.0, 0.025, 0.05, 0.10, 0.25, 0.50]
+
 # Layout of the diagram, in plot units.
 FRAME_X, FRAME_WIDTH, FRAME_Y, FRAME_HEIGHT = 1.32, 8.25, 0.5, 6.4
 

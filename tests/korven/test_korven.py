@@ -4,6 +4,10 @@ refused traces, the progress line and ESC. Fixtures come from sudsfix.py,
 plots are read back from the queued metafile (plot mode 3)."""
 import math
 import os
+import select
+import struct
+import subprocess
+import time
 import unittest
 
 import korvenrun as kr
@@ -275,6 +279,39 @@ class TestProgress(KorvenCase):
         self.assertEqual(code, 1)
         self.assertTrue(out.endswith('\rComputing response curves: 0%'), out[-60:])
         self.assertEqual(err, '')
+        self.assertEqual(self.scratch.queued(), [])
+
+    def test_escape_while_the_oscillators_run(self):
+        """ESC typed once the second group of oscillators is under way stops
+        the run before the table is complete, as at the first oscillator."""
+        count = 2000000  # a few seconds of work with the default tables
+        pattern = struct.pack('<1000h', *[(k * 7919) % 2001 - 1000 for k in range(1000)])
+        sf.write(self.sud, sf.descrip_trace([], station='ABC', sample_count=count,
+                                            data=pattern * (count // 1000)))
+        self.scratch.write_ini('')
+        env = dict(os.environ, SUDS_ETC=self.scratch.etc)
+        env.pop('DISPLAY', None)
+        program = subprocess.Popen([os.path.join(kr.BIN, 'korven'), self.sud, 'Z', '/P3'],
+                                   stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE, cwd=self.scratch.root, env=env)
+        try:
+            seen = b''
+            deadline = time.time() + 60
+            while b'curves: 2%' not in seen and time.time() < deadline:
+                ready, _, _ = select.select([program.stdout], [], [], 0.2)
+                if ready:
+                    seen += os.read(program.stdout.fileno(), 4096)
+            self.assertIn(b'curves: 2%', seen)
+            out, err = program.communicate(b'\x1b', timeout=120)
+        finally:
+            if program.poll() is None:
+                program.kill()
+                program.wait()
+        out = (seen + out).decode('latin-1')
+        self.assertEqual(program.returncode, 1, err)
+        self.assertEqual(err, b'')
+        self.assertNotIn('100%', out)
+        self.assertRegex(out, r'\rComputing response curves: \d+%$')
         self.assertEqual(self.scratch.queued(), [])
 
     def test_other_keys_are_dropped(self):

@@ -7,7 +7,7 @@ import math
 import unittest
 
 import numpy
-from scipy import signal
+from scipy import linalg, signal
 
 import korvenrun as kr
 import sudsfix as sf
@@ -161,10 +161,100 @@ class TestAgainstScipy(SpectraCase):
     def test_first_difference(self):
         samples = self.trace(offset=900)
         prepared = [(samples[i + 1] - samples[i]) / 0.01 for i in range(len(samples) - 1)]
-        # Differences over dt are large and rough: at long periods the float
-        # recurrence subtracts terms far above the response, so it keeps less.
-        self.check(samples, prepared, 1, '/d', tolerance=2.5e-3)
-        self.check(samples, prepared, 1, ini_extra='DIFFERENTIATE=Y\n', tolerance=2.5e-3)
+        self.check(samples, prepared, 1, '/d')
+        self.check(samples, prepared, 1, ini_extra='DIFFERENTIATE=Y\n')
+
+
+def exact_steps(pairs, dt):
+    """The exact one-sample step of each (period, damping) oscillator for an
+    input linear between samples: x_i = Ad x_(i-1) + B0 a_(i-1) + B1 a_i, from
+    the matrix exponential of the system augmented with the input and its
+    slope (the discretisation scipy.signal.lsim uses)."""
+    ad, b0, b1 = [], [], []
+    for period, damping in pairs:
+        omega = 2.0 * math.pi / period
+        augmented = numpy.zeros((4, 4))
+        augmented[:2, :2] = numpy.array([[0.0, 1.0], [-omega * omega, -2.0 * damping * omega]]) * dt
+        augmented[:2, 2] = numpy.array([0.0, -1.0]) * dt
+        augmented[2, 3] = 1.0
+        step = linalg.expm(augmented)
+        ad.append(step[:2, :2])
+        b0.append(step[:2, 2] - step[:2, 3])
+        b1.append(step[:2, 3])
+    return numpy.array(ad), numpy.array(b0), numpy.array(b1)
+
+
+def exact_maxima(trace, dt, pairs):
+    """Peak |relative displacement| and |relative velocity| at the samples of
+    every oscillator at once, stepped in double precision."""
+    ad, b0, b1 = exact_steps(pairs, dt)
+    state = numpy.zeros((len(pairs), 2))
+    peak = numpy.zeros((len(pairs), 2))
+    for i in range(1, len(trace)):
+        state = numpy.einsum('kij,kj->ki', ad, state) + b0 * trace[i - 1] + b1 * trace[i]
+        numpy.maximum(peak, numpy.abs(state), out=peak)
+    return peak[:, 0], peak[:, 1]
+
+
+class TestExactResponse(SpectraCase):
+    """The default tables (0.04 to 30 s, six dampings) against the exact
+    response of the trace KORVEN computes from (its float samples), on a
+    band-limited and a broadband record, with the baseline removed and with
+    the first difference."""
+    COUNT = 8000  # 80 s at 100 per second, well past the longest period
+
+    def records(self):
+        rng = numpy.random.default_rng(11)
+        spectrum = numpy.fft.rfft(rng.normal(0.0, 1.0, self.COUNT))
+        frequencies = numpy.fft.rfftfreq(self.COUNT, 0.01)
+        spectrum[(frequencies < 0.5) | (frequencies > 8.0)] = 0.0
+        band = numpy.fft.irfft(spectrum, self.COUNT)
+        band = numpy.round(band / numpy.abs(band).max() * 3.0e6) + 40000
+        broad = numpy.round(rng.normal(0.0, 1.0e6, self.COUNT)) - 25000
+        broad[3000:3010] += 4.0e6  # a burst with a step's worth of content
+        return {'band-limited': band.astype(int), 'broadband': broad.astype(int)}
+
+    def prepared(self, samples, differentiate):
+        """The float trace KORVEN works on: baseline mean of 200 samples in
+        double, or the float first difference over the float interval."""
+        values = numpy.asarray(samples, dtype=numpy.float64)
+        if not differentiate:
+            return (values - values[:200].mean()).astype(numpy.float32).astype(float)
+        singles = values.astype(numpy.float32)
+        dt = numpy.float32(1.0) / numpy.float32(100.0)
+        return ((singles[1:] - singles[:-1]) / dt).astype(float)
+
+    def test_every_default_period_and_damping(self):
+        periods, dampings = kr.DEFAULT_PERIODS, kr.DEFAULT_DAMPINGS
+        pairs = [(kr.f32(t), kr.f32(h)) for h in dampings for t in periods]
+        for name, samples in self.records().items():
+            for differentiate in (False, True):
+                trace = self.prepared(samples, differentiate)
+                sd, sv = exact_maxima(trace, 0.01, pairs)
+                omega = numpy.array([2.0 * math.pi / t for t, _ in pairs])
+                for spectrum_type, values in ((2, sd * omega), (1, sv)):
+                    with self.subTest(record=name, differentiate=differentiate,
+                                      spectrum_type=spectrum_type):
+                        switches = ['/R%d' % spectrum_type] + (['/D'] if differentiate else [])
+                        diagram = self.plot(samples, '', *switches, letter='l',
+                                            dampings=len(dampings))
+                        low, high = kr.value_axis(list(values))
+                        for i, h in enumerate(dampings):
+                            got = self.curve_values(diagram, i, periods, low, high)
+                            wanted = values[i * len(periods):(i + 1) * len(periods)]
+                            for period, value, exact in zip(periods, got, wanted):
+                                self.assertAlmostEqual(value / exact, 1.0, delta=1e-4,
+                                                       msg='h = %g, T = %g' % (h, period))
+
+    def test_exact_steps_agree_with_lsim(self):
+        """The vectorised stepping is lsim's solution, at the table's ends."""
+        trace = self.prepared(self.records()['broadband'][:1500], False)
+        pairs = [(30.0, 0.0), (0.04, 0.5), (1.0, 0.05)]
+        sd, sv = exact_maxima(trace, 0.01, pairs)
+        for k, (period, damping) in enumerate(pairs):
+            want_sd, want_sv = oracle_maxima(trace, 0.01, period, damping)
+            self.assertAlmostEqual(sd[k] / want_sd, 1.0, delta=1e-9)
+            self.assertAlmostEqual(sv[k] / want_sv, 1.0, delta=1e-9)
 
 
 class TestLayout(SpectraCase):

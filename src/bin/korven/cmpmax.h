@@ -1,14 +1,27 @@
-// cmpmax: the peak response of a damped single-degree-of-freedom oscillator
+// cmpmax: the peak response of damped single-degree-of-freedom oscillators
 // to a sampled base acceleration, by the exact solution for an acceleration
-// that varies linearly between samples. Single precision throughout.
+// that varies linearly between samples. Double precision throughout: at long
+// periods the step subtracts terms far larger than the response.
 #pragma once
 #include <cstdint>
 
-// Drives the oscillator (natural circular frequency omega in rad/s, damping
-// ratio h with 0 <= h < 1, sampling interval dt in seconds, at rest at the
-// first sample) with the n base accelerations a[0..n-1] and stores the
-// largest absolute relative displacement and relative velocity reached at
-// the sample instants in *max_displacement and *max_velocity (both 0 for n
-// below 2). No side effect.
-void sdof_response_maxima(int32_t n, const float *a, float omega, float h, float dt,
-                          float *max_displacement, float *max_velocity);
+// Oscillators driven side by side in one pass over the trace, so the
+// processor overlaps their dependency chains.
+constexpr int SDOF_GROUP_SIZE = 8;
+
+// One oscillator: its constants in, its maxima out.
+struct SdofOscillator {
+    double omega;             // natural circular frequency, rad/s
+    double damping;           // ratio to critical damping, 0 <= h < 1
+    double max_displacement;  // largest |relative displacement| reached
+    double max_velocity;      // largest |relative velocity| reached
+};
+
+// Drives count oscillators (1 to SDOF_GROUP_SIZE; each at rest at the
+// first sample; sampling interval dt in seconds) with the n base
+// accelerations a[0..n-1] and stores in each the largest absolute relative
+// displacement and relative velocity reached at the sample instants (both 0
+// for n below 2). Each oscillator's result depends on its own constants
+// alone, bit for bit, whatever the others in the group. No side effect.
+void sdof_response_maxima(int32_t n, const float *a, double dt, SdofOscillator *oscillators,
+                          int count);

@@ -1,6 +1,8 @@
 // The spectra table: one oscillator per damping and period, the value of the
 // chosen spectrum type stored in response_table, the progress on one console
-// line and ESC to stop.
+// line and ESC to stop. The oscillators run a group at a time; each one's
+// progress line and key poll come just before its group's pass.
+#include <algorithm>
 #include <cstdio>
 
 #include "cmpmax.h"
@@ -11,8 +13,7 @@ float response_table[MAX_PERIODS][MAX_DAMPINGS];
 
 namespace {
 
-// The single-precision float nearest to 2 pi.
-constexpr float TWO_PI = 6.2831855f;
+constexpr double TWO_PI = 6.283185307179586;
 
 const char *const spectrum_lines[] = {
     "Relative displacement response.\n",
@@ -33,7 +34,7 @@ bool escape_pressed(void)
     return key == PLATFORM_KEY_ESC;
 }
 
-float spectrum_value(int16_t type, float omega, float sd, float sv)
+double spectrum_value(int16_t type, double omega, double sd, double sv)
 {
     switch (type) {
     case SPECTRUM_RELATIVE_DISPLACEMENT:
@@ -63,21 +64,30 @@ int16_t compute_response_spectra(const SpectraSettings *settings)
            static_cast<double>(period_values[num_periods - 1]));
 
     const int32_t n = settings->num_samples;
-    const float dt = static_cast<float>(1.0 / settings->sample_rate);
-    const float total = static_cast<float>(num_dampings * num_periods);
-    for (int16_t i = 0; i < num_dampings; ++i) {
-        for (int16_t j = 0; j < num_periods; ++j) {
-            int percent = static_cast<int>(static_cast<float>(num_periods * i + j) / total * 100.0f);
+    const double dt = 1.0 / settings->sample_rate;
+    const int32_t pairs = num_dampings * num_periods;
+    const float total = static_cast<float>(pairs);
+    // Pair k is damping k / num_periods and period k % num_periods.
+    for (int32_t first = 0; first < pairs; first += SDOF_GROUP_SIZE) {
+        SdofOscillator group[SDOF_GROUP_SIZE];
+        const int count = static_cast<int>(std::min<int32_t>(SDOF_GROUP_SIZE, pairs - first));
+        for (int k = 0; k < count; ++k) {
+            const int32_t pair = first + k;
+            int percent = static_cast<int>(static_cast<float>(pair) / total * 100.0f);
             printf("\rComputing response curves: %d%%", percent);
             fflush(stdout);
             if (escape_pressed())
                 return 0;
-            float omega = TWO_PI / period_values[j];
-            float sd = 0.0f;
-            float sv = 0.0f;
-            sdof_response_maxima(n, waveform_format.samples, omega, damping_values[i], dt, &sd,
-                                 &sv);
-            response_table[j][i] = spectrum_value(type, omega, sd, sv);
+            group[k].omega = TWO_PI / period_values[pair % num_periods];
+            group[k].damping = damping_values[pair / num_periods];
+        }
+        sdof_response_maxima(n, waveform_format.samples, dt, group, count);
+        for (int k = 0; k < count; ++k) {
+            const int32_t pair = first + k;
+            // The table keeps singles (IEEE rounding, infinity past their range).
+            response_table[pair % num_periods][pair / num_periods] = static_cast<float>(
+                spectrum_value(type, group[k].omega, group[k].max_displacement,
+                               group[k].max_velocity));
         }
     }
     printf("\rComputing response curves: 100%%\n");
