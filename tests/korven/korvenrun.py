@@ -7,11 +7,13 @@ records; a section's polylines are its moves and draws.
 """
 import math
 import os
+import select
 import shutil
 import struct
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'common'))
 import bin_unittest  # noqa: E402
@@ -66,20 +68,33 @@ class Scratch:
             out.write('[KORVEN]\nHARDCOPY=%s\n%s[2.X_VEXIL]\n%s' %
                       (hardcopy, korven_lines, vexil_lines))
 
-    def run(self, *args, stdin=b'', env=None):
-        """Runs korven with args; returns (exit code, stdout, stderr)."""
+    def environment(self, env=None):
+        """The environment of a run: this SUDS_ETC, no DISPLAY or TMP unless
+        env gives them."""
         environment = dict(os.environ)
         environment.pop('DISPLAY', None)
         environment['SUDS_ETC'] = self.etc
         environment.pop('TMP', None)
         if env:
             environment.update(env)
+        return environment
+
+    def run(self, *args, stdin=b'', env=None):
+        """Runs korven with args; returns (exit code, stdout, stderr)."""
         done = subprocess.run([os.path.join(BIN, 'korven')] + list(args),
                               input=stdin, capture_output=True, cwd=self.root,
-                              env=environment, timeout=60)
+                              env=self.environment(env), timeout=60)
         out, err = done.stdout.decode('latin-1'), done.stderr.decode('latin-1')
         bin_unittest.refuse_sanitizer_report('korven', args, err)
         return done.returncode, out, err
+
+    def start(self, *args, env=None):
+        """Starts korven with args, its three streams piped; the caller
+        ends it."""
+        return subprocess.Popen([os.path.join(BIN, 'korven')] + list(args),
+                                stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                stderr=subprocess.PIPE, cwd=self.root,
+                                env=self.environment(env))
 
     def remove_queued(self, name):
         os.remove(os.path.join(self.queue, name))
@@ -90,6 +105,18 @@ class Scratch:
     def plot(self, name='plot0000.vxg'):
         with open(os.path.join(self.queue, name), 'rb') as plot_file:
             return read_vxg(plot_file.read())
+
+
+def read_until(program, marker, timeout):
+    """What a started program writes to standard output until marker has
+    come or timeout seconds have passed."""
+    seen = b''
+    deadline = time.time() + timeout
+    while marker not in seen and time.time() < deadline:
+        ready, _, _ = select.select([program.stdout], [], [], 0.2)
+        if ready:
+            seen += os.read(program.stdout.fileno(), 4096)
+    return seen
 
 
 def read_vxg(data):

@@ -4,10 +4,7 @@ refused traces, the progress line and ESC. Fixtures come from sudsfix.py,
 plots are read back from the queued metafile (plot mode 3)."""
 import math
 import os
-import select
 import struct
-import subprocess
-import time
 import unittest
 
 import korvenrun as kr
@@ -289,18 +286,9 @@ class TestProgress(KorvenCase):
         sf.write(self.sud, sf.descrip_trace([], station='ABC', sample_count=count,
                                             data=pattern * (count // 1000)))
         self.scratch.write_ini('')
-        env = dict(os.environ, SUDS_ETC=self.scratch.etc)
-        env.pop('DISPLAY', None)
-        program = subprocess.Popen([os.path.join(kr.BIN, 'korven'), self.sud, 'Z', '/P3'],
-                                   stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                   stderr=subprocess.PIPE, cwd=self.scratch.root, env=env)
+        program = self.scratch.start(self.sud, 'Z', '/P3')
         try:
-            seen = b''
-            deadline = time.time() + 60
-            while b'curves: 2%' not in seen and time.time() < deadline:
-                ready, _, _ = select.select([program.stdout], [], [], 0.2)
-                if ready:
-                    seen += os.read(program.stdout.fileno(), 4096)
+            seen = kr.read_until(program, b'curves: 2%', 60)
             self.assertIn(b'curves: 2%', seen)
             out, err = program.communicate(b'\x1b', timeout=120)
         finally:

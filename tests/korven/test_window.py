@@ -3,7 +3,6 @@ plot stays in its window, titled "Korven", until ESC comes from the console;
 plot mode 2 then saves the plot to the queue, plot mode 1 does not. Skipped
 when Xvfb is not installed."""
 import os
-import select
 import shutil
 import subprocess
 import sys
@@ -46,17 +45,9 @@ class TestWindow(unittest.TestCase):
         return tree.stdout.decode('latin-1')
 
     def run_until_escape(self, mode):
-        env = dict(os.environ, SUDS_ETC=self.scratch.etc, DISPLAY=self.display)
-        program = subprocess.Popen([os.path.join(kr.BIN, 'korven'), self.sud, 'WIN:Z', mode],
-                                   stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                   stderr=subprocess.PIPE, cwd=self.scratch.root, env=env)
+        program = self.scratch.start(self.sud, 'WIN:Z', mode, env={'DISPLAY': self.display})
         try:
-            seen = b''
-            deadline = time.time() + TIMEOUT
-            while b'100%' not in seen and time.time() < deadline:
-                ready, _, _ = select.select([program.stdout], [], [], 0.2)
-                if ready:
-                    seen += os.read(program.stdout.fileno(), 4096)
+            seen = kr.read_until(program, b'100%', TIMEOUT)
             time.sleep(0.5)
             self.assertIsNone(program.poll(), 'ended without waiting for ESC')
             if shutil.which('xwininfo'):
