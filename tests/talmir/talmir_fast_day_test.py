@@ -5,7 +5,8 @@ Xvfb with its monotonic clock sped up 7200 times, so a whole day of clock
 redraws, purges (every 20 minutes) and hourly rebuilds comes and goes, while
 a printout with one new event is dropped by rename every simulated hour. The
 resident size of the process, sampled throughout, must not climb from the
-first quarter of the run to the last; the printouts must all be taken and
+first quarter of the run to the last (the medians of the two, as a single
+sample can catch a redraw's passing buffers); the printouts must all be taken and
 the database hold just the events the purge keeps (three hours' worth).
 """
 import argparse
@@ -15,6 +16,7 @@ import signal
 import subprocess
 import sys
 import time
+from statistics import median_low as median
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import talmir_batch_test as batch  # noqa: E402
@@ -25,10 +27,13 @@ from xwindow import start_xvfb  # noqa: E402
 FACTOR = 7200                     # simulated seconds per real second
 RUN_SECONDS = 25 * 3600           # simulated: a day and an hour for the start-up
 SAMPLE_SECONDS = 0.1              # real time between two samples
-# Growth allowed from the first quarter's peak to the last quarter's. A flat
-# run grows by a few kB; a display list never emptied at the rebuilds grows
-# by about 50 kB each simulated hour, some 900 kB in three quarters of a day.
+# Growth allowed from the first quarter's median to the last quarter's. A
+# flat run grows by a few kB, though single samples swing by some 300 kB
+# either way while a redraw's buffers come and go; a display list never
+# emptied at the rebuilds grows by about 50 kB each simulated hour, some
+# 900 kB between the two quarters' middles.
 MARGIN_KB = 256
+STARTUP_SECONDS = 3600            # simulated: the first hour is start-up
 
 
 def resident_kb(pid):
@@ -128,16 +133,16 @@ def test_day_keeps_memory_flat(bindir, display):
         check(mark not in output, "fast day: %s in the output: %s" % (mark, output))
 
     quarter = RUN_SECONDS / 4
-    first = [kb for t, kb in samples if t < quarter]
+    first = [kb for t, kb in samples if STARTUP_SECONDS <= t < quarter]
     last = [kb for t, kb in samples if t >= 3 * quarter]
     check(len(first) >= 5 and len(last) >= 5,
           "fast day: too few samples (%d, %d)" % (len(first), len(last)))
     if first and last:
-        check(max(last) <= max(first) + MARGIN_KB,
+        check(median(last) <= median(first) + MARGIN_KB,
               "fast day: resident size grew from %d kB to %d kB; samples %s"
-              % (max(first), max(last), [(int(t), kb) for t, kb in samples]))
-        print("resident peak %d kB in the first quarter, %d kB in the last; %.1f s"
-              % (max(first), max(last), real_seconds))
+              % (median(first), median(last), [(int(t), kb) for t, kb in samples]))
+        print("resident median %d kB in the first quarter, %d kB in the last; %.1f s"
+              % (median(first), median(last), real_seconds))
     run.done()
 
 
