@@ -40,9 +40,17 @@ class TestWindow(unittest.TestCase):
         self.scratch.close()
 
     def window_names(self):
-        tree = subprocess.run(['xwininfo', '-root', '-tree'], capture_output=True,
-                              env=dict(os.environ, DISPLAY=self.display), timeout=TIMEOUT)
-        return tree.stdout.decode('latin-1')
+        """The window tree once a window titled "Korven" is in it; the last
+        tree read if none is within TIMEOUT (the window can come some time
+        after the last progress line on a loaded machine)."""
+        deadline = time.monotonic() + TIMEOUT
+        while True:
+            tree = subprocess.run(['xwininfo', '-root', '-tree'], capture_output=True,
+                                  env=dict(os.environ, DISPLAY=self.display), timeout=TIMEOUT)
+            names = tree.stdout.decode('latin-1')
+            if '"Korven"' in names or time.monotonic() > deadline:
+                return names
+            time.sleep(0.1)
 
     def run_until_escape(self, mode):
         program = self.scratch.start(self.sud, 'WIN:Z', mode, env={'DISPLAY': self.display})
