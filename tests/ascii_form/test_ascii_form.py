@@ -474,11 +474,7 @@ def test_historic_times_and_arrays_round_trip(tmp):
 
     # Without a header (standard output) the month/day form is what BRELIN
     # assumes, so that road must give everything back as well.
-    result = run('tovask', sud)
-    txt = os.path.join(tmp, 'historic_stdout.txt')
-    write(txt, result.stdout.split(b'\n\n', 1)[1])
-    back = os.path.join(tmp, 'historic_stdout.sud')
-    result = run('brelin', '/X', txt, back)
+    _, result, back = header_less_back(tmp, 'historic_stdout', sud)
     check(result.returncode == 0 and read(back) == source, 'standard output round trip',
           result.stderr)
 
@@ -562,6 +558,17 @@ def line_number_of(text, fragment, after=0):
     return None
 
 
+def header_less_back(tmp, name, sud, *switches):
+    """TOVASK's standard output of sud with switches, less its header, saved
+    as name.txt and read by BRELIN /X into name.sud. Returns (the text,
+    BRELIN's result, the path of name.sud)."""
+    body = run('tovask', *switches, sud).stdout.split(b'\n\n', 1)[1]
+    txt = os.path.join(tmp, name + '.txt')
+    write(txt, body)
+    back = os.path.join(tmp, name + '.sud')
+    return body.decode(), run('brelin', '/X', txt, back), back
+
+
 def test_header_less_day_of_year_reported(tmp):
     """Day-of-year text without its header is read in month/day form: every
     time it holds cannot be read, each is named with its line, the run ends
@@ -569,13 +576,7 @@ def test_header_less_day_of_year_reported(tmp):
     source = fixtures.every_type_file()
     sud = os.path.join(tmp, 'every.sud')
     write(sud, source)
-    result = run('tovask', '/DJ', sud)
-    body = result.stdout.split(b'\n\n', 1)[1]
-    txt = os.path.join(tmp, 'every_dj.txt')
-    write(txt, body)
-    text = body.decode()
-    back = os.path.join(tmp, 'every_dj.sud')
-    result = run('brelin', '/X', txt, back)
+    text, result, back = header_less_back(tmp, 'every_dj', sud, '/DJ')
     stderr = result.stderr.decode()
     time_lines = [k + 1 for k, line in enumerate(text.split('\n'))
                   if '*' in line[:31] and '+' in line[:31]]
@@ -593,6 +594,7 @@ def test_header_less_day_of_year_reported(tmp):
 
     # January days of the year would make valid month/day dates.
     sample = fixtures.EXAMPLE_TEXT.replace('06/16/03 14:05:09.500000', '03*012+14:05:09.500000')
+    txt = os.path.join(tmp, 'january.txt')
     write(txt, sample.encode())
     result = run('brelin', '/X', txt, back)
     check(result.returncode == 1 and
@@ -647,13 +649,7 @@ def test_missing_data_lines_reported(tmp):
     source = fixtures.every_type_file()
     sud = os.path.join(tmp, 'every.sud')
     write(sud, source)
-    result = run('tovask', '/N', sud)
-    body = result.stdout.split(b'\n\n', 1)[1]
-    txt = os.path.join(tmp, 'every_n.txt')
-    write(txt, body)
-    text = body.decode()
-    back = os.path.join(tmp, 'every_n.sud')
-    result = run('brelin', '/X', txt, back)
+    text, result, back = header_less_back(tmp, 'every_n', sud, '/N')
     stderr = result.stderr.decode()
     note_lines = [k + 1 for k, line in enumerate(text.split('\n'))
                   if line == ';/NODATA switch in effect, data skipped!']
