@@ -149,4 +149,57 @@ TEST(LongStationId, RoundTrips)
     }
 }
 
+TEST(LongStationId, ComparesThePartsAsTheirTextReadsThem)
+{
+    struct Case { const char *network_a, *station_a, *component_a, *network_b, *station_b,
+                  *component_b; bool equal; } cases[] = {
+        {"XX", "ABC", "HHZ", "XX", "ABC", "HHZ", true},
+        {"XX", "ABC", "HHZ", "XX", "ABC", "HHN", false},
+        {"XX", "ARC01", "HHZ", "XX", "ARC02", "HHZ", false},
+        {"XX", "ABC", "HHZ", "YY", "ABC", "HHZ", false},
+        {"", "ABC", "HHZ", "XX", "ABC", "HHZ", false},
+        {"XX", "abc", "HHZ", "XX", "ABC", "HHZ", false},   // letter case counts
+        {"", "", "", "", "", "", true},
+        {"", "ABC", "", "", "", "ABC", false},             // same text, other part
+    };
+    for (const Case &c : cases) {
+        uint8_t a[SUDS_LONGSTATID_SIZE], b[SUDS_LONGSTATID_SIZE];
+        make_id(a, c.network_a, c.station_a, c.component_a);
+        make_id(b, c.network_b, c.station_b, c.component_b);
+        SCOPED_TRACE(std::string(c.station_a) + " / " + c.station_b);
+        EXPECT_EQ(long_station_ids_equal(a, b), c.equal);
+        EXPECT_EQ(long_station_ids_equal(b, a), c.equal);
+    }
+}
+
+TEST(LongStationId, BytesAfterAPartsEndAreNoPartOfIt)
+{
+    uint8_t a[SUDS_LONGSTATID_SIZE], b[SUDS_LONGSTATID_SIZE];
+    make_id(a, "XX", "ABC", "HHZ");
+    make_id(b, "XX", "ABC", "HHZ");
+    memcpy(b + SUDS_LONGSTATID_STATION + 4, "junk", 4);            // after the NUL
+    b[SUDS_LONGSTATID_COMPONENT + SUDS_LONGSTATID_COMPONENT_LENGTH - 1] = 'Q';
+    EXPECT_TRUE(long_station_ids_equal(a, b));
+    // A part that fills its field without a terminator ends at its width.
+    memset(a + SUDS_LONGSTATID_NETWORK, 'N', SUDS_LONGSTATID_NETWORK_LENGTH);
+    memset(b + SUDS_LONGSTATID_NETWORK, 'N', SUDS_LONGSTATID_NETWORK_LENGTH - 1);
+    b[SUDS_LONGSTATID_NETWORK + SUDS_LONGSTATID_NETWORK_LENGTH - 1] = '\0';
+    EXPECT_TRUE(long_station_ids_equal(a, b));
+}
+
+TEST(LongStationId, IsSetWhenAnyPartHasText)
+{
+    struct Case { const char *network, *station, *component; bool set; } cases[] = {
+        {"", "", "", false}, {"XX", "", "", true}, {"", "ABC", "", true}, {"", "", "Z", true},
+    };
+    for (const Case &c : cases) {
+        uint8_t id[SUDS_LONGSTATID_SIZE];
+        make_id(id, c.network, c.station, c.component);
+        EXPECT_EQ(long_station_id_is_set(id), c.set);
+    }
+    uint8_t junk[SUDS_LONGSTATID_SIZE] = {};
+    junk[SUDS_LONGSTATID_STATION + SUDS_LONGSTATID_STATION_LENGTH - 1] = 'x';   // past the text
+    EXPECT_FALSE(long_station_id_is_set(junk));
+}
+
 }  // namespace

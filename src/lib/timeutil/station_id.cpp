@@ -89,3 +89,31 @@ char *format_long_station_id(char *out, const uint8_t *id)
     append_part(out, &used, id, SUDS_LONGSTATID_COMPONENT, SUDS_LONGSTATID_COMPONENT_LENGTH);
     return out;
 }
+
+// The part of the field at id + offset as format_long_station_id reads it.
+static size_t part_length(const uint8_t *id, int offset, int field_size)
+{
+    return strnlen(reinterpret_cast<const char *>(id + offset),
+                   static_cast<size_t>(field_size - 1));
+}
+
+static bool parts_equal(const uint8_t *a, const uint8_t *b, int offset, int field_size)
+{
+    size_t length = part_length(a, offset, field_size);
+    return length == part_length(b, offset, field_size) &&
+           memcmp(a + offset, b + offset, length) == 0;
+}
+
+bool long_station_id_is_set(const uint8_t *id)
+{
+    return part_length(id, SUDS_LONGSTATID_NETWORK, SUDS_LONGSTATID_NETWORK_LENGTH) > 0 ||
+           part_length(id, SUDS_LONGSTATID_STATION, SUDS_LONGSTATID_STATION_LENGTH) > 0 ||
+           part_length(id, SUDS_LONGSTATID_COMPONENT, SUDS_LONGSTATID_COMPONENT_LENGTH) > 0;
+}
+
+bool long_station_ids_equal(const uint8_t *a, const uint8_t *b)
+{
+    return parts_equal(a, b, SUDS_LONGSTATID_NETWORK, SUDS_LONGSTATID_NETWORK_LENGTH) &&
+           parts_equal(a, b, SUDS_LONGSTATID_STATION, SUDS_LONGSTATID_STATION_LENGTH) &&
+           parts_equal(a, b, SUDS_LONGSTATID_COMPONENT, SUDS_LONGSTATID_COMPONENT_LENGTH);
+}

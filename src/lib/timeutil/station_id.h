@@ -22,3 +22,12 @@ uint8_t *parse_long_station_id(uint8_t *id, const char *text);
 // its NUL but never beyond 7, 15 or 7 characters, so out is never overrun.
 // All parts empty give the empty text. Never fails.
 char *format_long_station_id(char *out, const uint8_t *id);
+
+// True when any of the identifier's three parts (read as format_long_station_id
+// reads them) is not empty: the identifier names a channel of its own.
+bool long_station_id_is_set(const uint8_t *id);
+
+// True when the two identifiers have equal network, station and component
+// texts, each part read up to its NUL but never beyond 7, 15 or 7 characters,
+// compared byte for byte (letter case counts). Two empty identifiers are equal.
+bool long_station_ids_equal(const uint8_t *a, const uint8_t *b);
