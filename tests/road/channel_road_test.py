@@ -1,0 +1,226 @@
+"""The road that real three-component recordings take: Mini-SEED records of
+HHZ, HHN and HHE of one station (one StationIdentifier for all three, as
+MORIVAN writes them) through MORIVAN, joined into one file by KELTRA, then
+exported by PELARO and GORVAL and cut in two and joined again by FELDRIN.
+Every channel must come through on its own, sample for sample: the MAT files
+are read by scipy.io.loadmat, the DAT2 blocks by the CM6 decoder of the
+GORVAL tests, the SUDS files by the struct reader of tests/pelaro. The same
+for stations ARC01 and ARC02, whose StationIdentifiers both say ARC0.
+
+The Mini-SEED records are packed here with struct (Steim-1 written from the
+format's definition) and, when libmseed's fixture tool was built, read back
+by libmseed first, so the road starts from records the field's own library
+accepts.
+"""
+import argparse
+import calendar
+import os
+import random
+import struct
+import subprocess
+import sys
+import tempfile
+
+import numpy as np
+import scipy.io
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, '..', 'pelaro'))
+import suds_fixture as sf  # noqa: E402
+sys.path.insert(0, os.path.join(HERE, '..', 'gorval'))
+from gorval_test import decode_block, gse_checksum, read_blocks  # noqa: E402
+sys.path.insert(0, os.path.join(HERE, '..', 'common'))
+from checks import FAILURES as failures, check, run_text as run  # noqa: E402
+
+RECORD = 4096
+DATA_OFFSET = 64
+FRAME = 64
+RATE = 100
+START = (2003, 166, 14, 30, 0)           # year, day of year, hour, minute, second
+T0 = calendar.timegm((2003, 6, 15, 14, 30, 0))
+SECONDS = 20
+
+
+def fits(value, bits):
+    return -(1 << (bits - 1)) <= value < (1 << (bits - 1))
+
+
+def steim1_frames(samples, previous):
+    """Packs as many samples as 63 frames take; returns (data, count)."""
+    diffs = [samples[0] - previous] + [b - a for a, b in zip(samples, samples[1:])]
+    frames, used = [], 0
+    for frame_index in range((RECORD - DATA_OFFSET) // FRAME):
+        words, codes = [], []
+        first_word = 3 if frame_index == 0 else 1
+        for _ in range(first_word, 16):
+            rest = diffs[used:]
+            if not rest:
+                codes.append(0)
+                words.append(0)
+            elif all(fits(d, 8) for d in rest[:4]):
+                group = (rest[:4] + [0, 0, 0])[:4]
+                codes.append(1)
+                words.append(struct.unpack('>I', struct.pack('>4b', *group))[0])
+                used += min(4, len(rest))
+            elif all(fits(d, 16) for d in rest[:2]):
+                group = (rest[:2] + [0])[:2]
+                codes.append(2)
+                words.append(struct.unpack('>I', struct.pack('>2h', *group))[0])
+                used += min(2, len(rest))
+            else:
+                codes.append(3)
+                words.append(rest[0] & 0xFFFFFFFF)
+                used += 1
+        frames.append((first_word, codes, words))
+    count = min(used, len(samples))
+    data = b''
+    for frame_index, (first_word, codes, words) in enumerate(frames):
+        control = 0
+        for word, code in enumerate(codes, start=first_word):
+            control |= code << (30 - 2 * word)
+        head = struct.pack('>I', control)
+        if frame_index == 0:
+            head += struct.pack('>ii', samples[0], samples[count - 1])
+        data += head + struct.pack('>%dI' % len(words), *words)
+    return data, count
+
+
+def seed_records(network, station, channel, samples):
+    """Mini-SEED records of one channel, sequence numbers from 1."""
+    records, done, sequence = b'', 0, 1
+    while done < len(samples):
+        previous = samples[done - 1] if done else samples[0]
+        data, count = steim1_frames(samples[done:], previous)
+        year, day, hour, minute, second = START
+        ticks = done * (10000 // RATE)
+        second_total = second + ticks // 10000
+        header = struct.pack('>6scc5s2s3s2sHHBBBBHHhhBBBBiHH',
+                             b'%06d' % sequence, b'D', b' ', station.ljust(5).encode(),
+                             b'00', channel.encode(), network.encode(),
+                             year, day, hour, minute + second_total // 60, second_total % 60,
+                             0, ticks % 10000, count, RATE, 1, 0, 0, 0, 1, 0,
+                             DATA_OFFSET, 48)
+        blockette = struct.pack('>HHBBBB', 1000, 0, 10, 1, 12, 0)
+        records += header + blockette + b'\0' * (DATA_OFFSET - 56) + data
+        done += count
+        sequence += 1
+    return records
+
+
+def walk(seed, count):
+    rng = random.Random(seed)
+    value, out = 0, []
+    for _ in range(count):
+        value += rng.choice([rng.randint(-100, 100), rng.randint(-30000, 30000),
+                             rng.randint(-5000000, 5000000)])
+        out.append(value)
+    return out
+
+
+def check_libmseed(fixture, path, samples):
+    if not fixture:
+        return
+    dump = subprocess.run([fixture, 'dump', path], capture_output=True, text=True)
+    lines = dump.stdout.splitlines()
+    read = [int(v) for line in lines[1::2] for v in line.split()]
+    check(dump.returncode == 0 and read == samples, 'libmseed reads %s back' % path)
+
+
+def keltra(binary_dir, *args, cwd):
+    done = subprocess.run([os.path.join(binary_dir, 'keltra'), *args], cwd=cwd,
+                          stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                          timeout=60)
+    return done.returncode, done.stdout + done.stderr
+
+
+def traces_of(path):
+    """(long station, long component) -> samples of each DescripTrace."""
+    traces = {}
+    for struct_type, body, data in sf.read(path):
+        if struct_type == 7:
+            key = (body[72:88].split(b'\0')[0].decode(), body[88:96].split(b'\0')[0].decode())
+            check(key not in traces, '%s: two traces of %s' % (path, key))
+            traces[key] = sf.unpack_samples(chr(body[22]), data)
+    return traces
+
+
+def run_road(binary_dir, fixture, work, channels):
+    """channels: [(station, channel, samples)] of network XX."""
+    os.mkdir(os.path.join(work, 'events'))
+    for station, channel, samples in channels:
+        seed = os.path.join(work, '%s.%s.mseed' % (station, channel))
+        with open(seed, 'wb') as out:
+            out.write(seed_records('XX', station, channel, samples))
+        check_libmseed(fixture, seed, samples)
+        code, out = run(os.path.join(binary_dir, 'morivan'), seed, 'events', cwd=work)
+        check(code == 0, 'morivan %s: exit %d\n%s' % (seed, code, out))
+    events = sorted(os.path.join('events', name) for name in os.listdir(os.path.join(work, 'events'))
+                    if not name.upper().endswith('.LOG'))
+    check(len(events) == len(channels), 'morivan wrote %s' % events)
+
+    code, out = keltra(binary_dir, '/N', *events, 'joined.sud', cwd=work)
+    check(code == 0, 'keltra: exit %d\n%s' % (code, out))
+    wanted = {(station, channel): samples for station, channel, samples in channels}
+    check(traces_of(os.path.join(work, 'joined.sud')) == wanted,
+          'keltra: the joined file holds every channel')
+
+    code, out = run(os.path.join(binary_dir, 'pelaro'), 'joined.sud', cwd=work)
+    check(code == 0 and 'WARNING' not in out, 'pelaro: exit %d\n%s' % (code, out))
+    for (station, channel), samples in wanted.items():
+        name = os.path.join(work, '030615143000-%s-%s.mat' % (station, channel))
+        variables = scipy.io.loadmat(name) if os.path.exists(name) else {}
+        matrix = variables.get('%s_%s' % (station, channel))
+        check(matrix is not None and np.array_equal(matrix[:, 0], samples),
+              'pelaro: %s %s comes back sample for sample' % (station, channel))
+
+    code, out = run(os.path.join(binary_dir, 'gorval'), 'joined.sud', cwd=work)
+    check(code == 0 and 'WARNING' not in out, 'gorval: exit %d\n%s' % (code, out))
+    path = os.path.join(work, 'joined.gse')
+    blocks = read_blocks(path) if os.path.exists(path) else []
+    exported = {}
+    for block in blocks:
+        samples, checksum = decode_block(block)
+        check(checksum == gse_checksum(samples), 'gorval: checksum of ' + block[0])
+        exported[(block[0][29:34].strip(), block[0][35:38].strip())] = samples
+    check(exported == wanted, 'gorval: WID2 blocks %s' % sorted(exported))
+
+    # Cut the joined file in two halves and join them again.
+    half = SECONDS // 2
+    code, out = keltra(binary_dir, '/N', '/I06/15/03,14:30:00', '/L%d' % half,
+                       'joined.sud', 'first.sud', cwd=work)
+    check(code == 0, 'keltra first half: exit %d\n%s' % (code, out))
+    code, out = keltra(binary_dir, '/N', '/I06/15/03,14:30:%02d' % half, '/L%d' % half,
+                       'joined.sud', 'second.sud', cwd=work)
+    check(code == 0, 'keltra second half: exit %d\n%s' % (code, out))
+    done = subprocess.run([os.path.join(binary_dir, 'feldrin'), 'first.sud', 'second.sud',
+                           'rejoined.sud'], cwd=work, capture_output=True, text=True, timeout=60)
+    check(done.returncode == 0 and 'WARNING' not in done.stderr,
+          'feldrin: exit %d\n%s' % (done.returncode, done.stderr))
+    rejoined = traces_of(os.path.join(work, 'rejoined.sud'))
+    check(rejoined == {key: samples[:SECONDS * RATE] for key, samples in wanted.items()},
+          'feldrin: every channel joined sample for sample, got %s' %
+          {key: len(samples) for key, samples in rejoined.items()})
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument('--bin', required=True)
+    parser.add_argument('--fixture', default='')
+    args = parser.parse_args()
+    count = SECONDS * RATE + 1      # KELTRA's window ends on the last sample
+    roads = {
+        'three components': [('ABC', c, walk(i, count)) for i, c in enumerate(['HHZ', 'HHN', 'HHE'])],
+        'two stations cut to one name': [('ARC01', 'HHZ', walk(7, count)),
+                                         ('ARC02', 'HHZ', walk(8, count))],
+    }
+    for name, channels in roads.items():
+        before = len(failures)
+        with tempfile.TemporaryDirectory() as work:
+            run_road(args.bin, args.fixture, work, channels)
+        print('%s: %s' % (name, 'ok' if len(failures) == before else 'FAILED'))
+    print('%d failures' % len(failures))
+    return 1 if failures else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
