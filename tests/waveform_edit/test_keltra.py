@@ -190,6 +190,66 @@ class WholeSampleOffsets(harness.TempDirCase):
                 self.assertEqual(trace.samples(), self.samples(0)[first:])
 
 
+class WholeSamplesAtHighRates(harness.TempDirCase):
+    """Above some 8 kHz a sample is shorter than a few units in the last
+    place of an epoch time: offsets that are whole numbers of samples must
+    still count whole, at the lead pad, the tail and the cut alike."""
+
+    # A recent start, where a unit in the last place is 0.24 microseconds.
+    START = sf.epoch(2024, 3, 5, 7, 0, 0.1234)
+    LENGTH = 6000     # samples of every trace, more than the largest offset
+    # Whole offsets in samples after the earliest trace (offset 0), spread
+    # over the first 5000 samples.
+    OFFSETS = [0] + [(k * 7919) % 4999 + 1 for k in range(40)]
+
+    def setUp(self):
+        super().setUp()
+        self.inp, self.out = self.path('in.sud'), self.path('out.sud')
+
+    @staticmethod
+    def samples(index):
+        return [(index * 613 + i) % 30000 for i in range(WholeSamplesAtHighRates.LENGTH)]
+
+    def write_traces(self, rate, offsets):
+        sf.write_file(self.inp, *[
+            sf.descrip_trace('H%04d' % index, self.START + offset / rate, 'i', self.samples(index), rate)
+            for index, offset in enumerate(offsets)])
+
+    def test_whole_offsets(self):
+        last = max(self.OFFSETS)
+        # window switches, expected samples of the trace at offset k: /MAX
+        # pads k in front and last - k behind; /MIN (latest start to
+        # earliest end) cuts last - k samples in front and k behind.
+        windows = [(['/P-9'], lambda k, kept: [-9] * k + kept + [-9] * (last - k)),
+                   (['/MIN'], lambda k, kept: kept[last - k:self.LENGTH - k])]
+        for rate in (10000.0, 100000.0):
+            self.write_traces(rate, self.OFFSETS)
+            for switches, expected in windows:
+                with self.subTest(rate=rate, switches=switches):
+                    result = keltra(['/N'] + switches + [self.inp, self.out])
+                    self.assertEqual(result.code, 0, result.err)
+                    traces = sf.traces(self.out)
+                    wrong = [k for index, k in enumerate(self.OFFSETS)
+                             if traces['H%04d' % index].samples() !=
+                             expected(k, self.samples(index))]
+                    self.assertEqual(wrong, [], 'offsets in samples that came out wrong')
+
+    def test_fractions_still_truncate(self):
+        # offset in samples after the earliest trace, pads in front.
+        rows = [(0.0, 0), (0.25, 0), (0.5, 0), (0.8, 0), (7.5, 7), (7.8, 7), (4321.5, 4321),
+                (4321.75, 4321)]
+        for rate in (10000.0, 100000.0):
+            with self.subTest(rate=rate):
+                self.write_traces(rate, [offset for offset, _ in rows])
+                result = keltra(['/N', '/P-9', self.inp, self.out])
+                self.assertEqual(result.code, 0, result.err)
+                traces = sf.traces(self.out)
+                for index, (offset, lead) in enumerate(rows):
+                    written = traces['H%04d' % index].samples()
+                    self.assertEqual(written[:lead + 1], [-9] * lead + self.samples(index)[:1],
+                                     'offset %s samples' % offset)
+
+
 class CorrectionsAndStructures(harness.TempDirCase):
 
     def test_corrections_folded_in(self):

@@ -59,16 +59,32 @@ void change_sample_letter(uint8_t *letter)
 // A sample count within this much of a whole number is that whole number:
 // epoch-sized times never subtract exactly, and a trace one sample late must
 // not come out 0.99999 samples late and lose its pad. Far below any real
-// timing precision, far above the rounding of the times.
+// timing precision, far above the rounding of the times at common rates.
 constexpr double WHOLE_SAMPLE_MARGIN = 1e-3;
 
-// Samples between the trace and a window edge: truncated toward zero unless
-// within the margin of a whole number. Returns false when the count is not a
-// finite number of workable size.
-bool edge_samples(double samples, int64_t *count)
+// Units in the last place that the times of an edge may be off by: each of
+// the two went through a few roundings (stored start, corrections, start
+// plus duration).
+constexpr double TIME_ROUNDING_UNITS = 4.0;
+
+// The margin of an edge between two times at this rate, in samples: the
+// rounding of the times, which at high rates outgrows the fixed margin.
+double edge_margin(double rate, double time_a, double time_b)
 {
+    double larger = std::fmax(std::fabs(time_a), std::fabs(time_b));
+    double unit = std::nextafter(larger, INFINITY) - larger;
+    double rounding = TIME_ROUNDING_UNITS * unit * rate;
+    return rounding > WHOLE_SAMPLE_MARGIN ? rounding : WHOLE_SAMPLE_MARGIN;
+}
+
+// Samples at rate from time from to time to: truncated toward zero unless
+// within the margin of a whole number. Returns false when the count is not
+// a finite number of workable size.
+bool edge_samples(double rate, double from, double to, int64_t *count)
+{
+    double samples = rate * (to - from);
     double whole = std::round(samples);
-    if (!(std::fabs(samples - whole) < WHOLE_SAMPLE_MARGIN))
+    if (!(std::fabs(samples - whole) < edge_margin(rate, from, to)))
         whole = std::trunc(samples);
     if (!(std::fabs(whole) < SAMPLE_COUNT_LIMIT))
         return false;
@@ -93,8 +109,8 @@ bool trim_trace(int16_t input, int16_t output, SudsStructBuffer &buf, const char
     double trace_end = timing.start + timing.samples / rate;
     int64_t lead = 0;
     int64_t tail = 0;
-    if (!edge_samples(rate * (timing.start - window_ist), &lead) ||
-        !edge_samples(rate * (window_lst - trace_end), &tail)) {
+    if (!edge_samples(rate, window_ist, timing.start, &lead) ||
+        !edge_samples(rate, trace_end, window_lst, &tail)) {
         trim_error("\n\nERROR: sample count does not fit, station %.5s, in: %s\n", station, path);
         return false;
     }
