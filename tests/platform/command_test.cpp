@@ -149,12 +149,17 @@ TEST(PlatformCommand, CopyNeverOverwrites)
     ASSERT_EQ(platform_copy_file_new(source.c_str(), queued.c_str()), 0);
     EXPECT_EQ(read_file(queued), content);
 
+    // A taken name is told from other failures: the plot queue then
+    // chooses another name.
     std::string existing = scratch.write("plot0001.vxg", "keep me");
+    errno = 0;
     EXPECT_EQ(platform_copy_file_new(source.c_str(), existing.c_str()), -1);
+    EXPECT_EQ(errno, EEXIST);
     EXPECT_EQ(read_file(existing), "keep me");
 
     std::string nowhere = scratch.file("plot0002.vxg");
     EXPECT_EQ(platform_copy_file_new(scratch.file("missing").c_str(), nowhere.c_str()), -1);
+    EXPECT_EQ(errno, ENOENT);
     EXPECT_NE(access(nowhere.c_str(), F_OK), 0) << "no target for a missing source";
     EXPECT_EQ(platform_copy_file_new(source.c_str(), scratch.file("no/dir/x").c_str()), -1);
     EXPECT_EQ(read_file(source), content);

@@ -2,9 +2,9 @@
 for byte (expected bytes built here with struct, independently of the
 library), the plot queue names and kb figure, the save question through a
 pipe, the INI section, the hardcopy command, the temporary file of each
-plot (named after its process, never an existing name) and two processes
-whose plots overlap. Each case runs vexil_scene (one plot per process) in a
-fresh directory."""
+plot (named after its process, never an existing name), two processes
+whose plots overlap and sixteen that queue at once. Each case runs
+vexil_scene (one plot per process) in a fresh directory."""
 import argparse
 import glob
 import os
@@ -441,6 +441,68 @@ def test_overlapping_plots(bin_dir, work):
         check(temp_files(temp_dir) == [], "%s: temporary files deleted" % what)
 
 
+def test_simultaneous_plots(bin_dir, work):
+    # Sixteen programs hold a plot open and are released at once into one
+    # queue: several choose the same free name, and each that finds it taken
+    # when it copies chooses again, so every plot arrives whole under a name
+    # of its own, the one its "Plot saved as" line gives. Three rounds, as
+    # one round need not race.
+    count = 16
+    for round_ in range(3):
+        directory = tempfile.mkdtemp(dir=work)
+        temp_dir = os.path.join(directory, "temp")
+        os.mkdir(temp_dir)
+        with open(os.path.join(directory, "vexil.ini"), "w") as f:
+            f.write(queue_ini(directory) + "TEMPDIR=%s\n" % temp_dir)
+        keys = [ord("A") + index for index in range(count)]
+        held = [subprocess.Popen([os.path.join(bin_dir, "vexil_scene"), "paused_keyed"],
+                                 cwd=directory, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE, env=scene_env()) for _ in keys]
+        try:
+            opened = [read_until(process.stdout, b"plot open\n") for process in held]
+            check(all(b"plot open\n" in text for text in opened), "all plots open: %r" % opened)
+            for process, key in zip(held, keys):
+                process.stdin.write(bytes([key]))
+            for process in held:
+                process.stdin.flush()
+            ended = [process.communicate(timeout=60) for process in held]
+        finally:
+            for process in held:
+                if process.poll() is None:
+                    process.kill()
+                    process.communicate()
+        saved = {}
+        for process, key, text, (rest, err) in zip(held, keys, opened, ended):
+            out = (text + rest).decode("latin-1")
+            err = err.decode("latin-1")
+            check(process.returncode == 0 and outcome(out) == "1" and "ERROR" not in err,
+                  "round %d, plot %c queued: %r %r" % (round_, key, out, err))
+            marker = "\nPlot saved as "
+            if marker in out:
+                saved[key] = out[out.index(marker) + len(marker):].split("\n")[0]
+        names = sorted(name for name in os.listdir(directory) if name.startswith("plot"))
+        check(names == ["plot%04d.vxg" % number for number in range(count)],
+              "round %d: sixteen distinct names: %s" % (round_, names))
+        for key in keys:
+            path = saved.get(key)
+            data = open(path, "rb").read() if path and os.path.exists(path) else None
+            check(data == HEAD + pen(3, 5, 5) + pen(2, 6, key) + END,
+                  "round %d: plot %c whole under its own name %s: %r" % (round_, key, path, data))
+        check(temp_files(temp_dir) == [], "round %d: temporary files deleted" % round_)
+
+    # A name taken that the queue scan cannot see (a link to nothing is no
+    # queued plot) is found taken when copied; the next number is used.
+    directory = tempfile.mkdtemp(dir=work)
+    os.symlink(os.path.join(directory, "nowhere"), os.path.join(directory, "plot0000.vxg"))
+    code, out, err = run(bin_dir, "example", directory, ini=queue_ini(directory))
+    check(code == 0 and outcome(out) == "1" and "ERROR" not in err and
+          "\nPlot saved as %s/plot0001.vxg\n" % directory in out,
+          "taken name stepped over: %r %r" % (out, err))
+    check(queued(directory, "plot0001.vxg") == HEAD + pen(3, 1, 1) + pen(2, 2, 2) + END and
+          os.path.islink(os.path.join(directory, "plot0000.vxg")) and
+          not os.path.exists(os.path.join(directory, "nowhere")), "link left as it was")
+
+
 def test_states_and_modes(bin_dir, work):
     directory = tempfile.mkdtemp(dir=work)
     code, out, err = run(bin_dir, "states", directory, ini=queue_ini(directory))
@@ -488,8 +550,8 @@ def main():
     try:
         for test in (test_metafile_records, test_text_records, test_queue_names, test_kb_figure,
                      test_save_question, test_plot_mode_question, test_ini_section, test_hardcopy,
-                     test_temporary_file, test_overlapping_plots, test_states_and_modes,
-                     test_vextest_mode3):
+                     test_temporary_file, test_overlapping_plots, test_simultaneous_plots,
+                     test_states_and_modes, test_vextest_mode3):
             test(bin_dir, work)
     finally:
         shutil.rmtree(work, ignore_errors=True)

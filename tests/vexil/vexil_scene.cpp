@@ -87,14 +87,27 @@ static void draw_colour_and_origin(void)
 }
 
 // Holds the plot open between two records until a key arrives on standard
-// input, so a test can run another plot meanwhile.
-static void draw_paused(void)
+// input, so a test can run another plot meanwhile. Returns the key.
+static int16_t hold_plot_open(void)
 {
     vexil_plot(5.0f, 5.0f, VEXIL_MOVE);
     printf("\nplot open\n");
     fflush(stdout);
-    get_extended_key();
+    return get_extended_key();
+}
+
+static void draw_paused(void)
+{
+    hold_plot_open();
     vexil_plot(6.0f, 7.0f, VEXIL_DRAW);
+}
+
+// The draw's y is the code of the key that ended the pause, so plots held
+// and released together differ in content.
+static void draw_paused_keyed(void)
+{
+    int16_t key = hold_plot_open();
+    vexil_plot(6.0f, static_cast<float>(key), VEXIL_DRAW);
 }
 
 static const Scene scenes[] = {
@@ -110,6 +123,7 @@ static const Scene scenes[] = {
     {"ask", 0, draw_example},
     {"screen_and_file", 2, draw_example},
     {"paused", 3, draw_paused},
+    {"paused_keyed", 3, draw_paused_keyed},
 };
 
 // Checks the calls that are refused in the wrong state; prints one line.

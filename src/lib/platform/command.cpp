@@ -154,13 +154,16 @@ int platform_add_program_dir_to_path(void)
     return status;
 }
 
-// Writes all of size bytes to fd; returns false on an error.
+// Writes all of size bytes to fd; returns false on an error, with errno set
+// (EIO for a write that took nothing).
 static bool write_all(int fd, const char *data, size_t size)
 {
     while (size > 0) {
         ssize_t written = write(fd, data, size);
         if (written < 0 && errno == EINTR)
             continue;
+        if (written == 0)
+            errno = EIO;
         if (written <= 0)
             return false;
         data += written;
@@ -171,38 +174,43 @@ static bool write_all(int fd, const char *data, size_t size)
 
 int platform_copy_file_new(const char *from, const char *to)
 {
-    if (from == nullptr || to == nullptr)
+    if (from == nullptr || to == nullptr) {
+        errno = EINVAL;
         return -1;
+    }
     int source = open(from, O_RDONLY | O_CLOEXEC);
     if (source < 0)
         return -1;
     int target = open(to, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (target < 0) {
+        int cause = errno;
         close(source);
+        errno = cause;
         return -1;
     }
-    bool copied = true;
+    int cause = 0;   // errno of the first failure
     char block[65536];
     for (;;) {
         ssize_t got = read(source, block, sizeof block);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0) {
-            copied = false;
+            cause = errno;
             break;
         }
         if (got == 0)
             break;
         if (!write_all(target, block, static_cast<size_t>(got))) {
-            copied = false;
+            cause = errno;
             break;
         }
     }
     close(source);
-    if (close(target) != 0)
-        copied = false;
-    if (!copied) {
+    if (close(target) != 0 && cause == 0)
+        cause = errno;
+    if (cause != 0) {
         unlink(to);
+        errno = cause;
         return -1;
     }
     return 0;

@@ -27,5 +27,6 @@ int platform_add_program_dir_to_path(void);
 
 // Copies the file from to a new file to; an existing target is never
 // overwritten (the copy then fails). Returns 0 on success, -1 on any failure
-// (a partly written target is removed; from is never touched).
+// with errno telling its cause, EEXIST when the name to is taken (a partly
+// written target is removed; from is never touched).
 int platform_copy_file_new(const char *from, const char *to);

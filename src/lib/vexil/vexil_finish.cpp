@@ -27,6 +27,9 @@ constexpr int32_t LARGEST_QUEUE_NUMBER = 999999999;
 // Names that exist although the scan did not count them (a directory, a
 // file that appeared meanwhile) are stepped over, this many at most.
 constexpr int MAXIMUM_NAME_STEPS = 1000;
+// Copies tried before a queue that keeps taking the chosen names counts as
+// failed; each program that queues at the same moment can take one name.
+constexpr int MAXIMUM_QUEUE_ATTEMPTS = 1000;
 
 // Reads the decimal digits after "plot" in a queue file name. Returns the
 // number, or 0 when no digit follows: such a name counts as the number
@@ -51,7 +54,10 @@ static int set_queue_path(int32_t number)
     return length > 0 && static_cast<size_t>(length) < sizeof s.queue_path ? 0 : -1;
 }
 
-int16_t vexil_next_queue_name(void)
+// Chooses the queue name as vexil_next_queue_name does, but never a number
+// below lowest: a name found taken at the copy is not chosen again, even
+// when the scan cannot see it (a link to nothing).
+static int16_t choose_queue_name(int32_t lowest)
 {
     VexilState &s = vexil_state;
     size_t length = strlen(s.plot_queue);
@@ -80,6 +86,8 @@ int16_t vexil_next_queue_name(void)
     platform_dir_search_free(&found);
 
     s.queue_number = largest < 0 ? 0 : largest + 1;
+    if (s.queue_number < lowest)
+        s.queue_number = lowest;
     if (set_queue_path(s.queue_number) != 0)
         return -1;
     for (int step = 0; step < MAXIMUM_NAME_STEPS && platform_file_exists(s.queue_path); step++) {
@@ -90,6 +98,11 @@ int16_t vexil_next_queue_name(void)
             return -1;
     }
     return 0;
+}
+
+int16_t vexil_next_queue_name(void)
+{
+    return choose_queue_name(0);
 }
 
 static void report_command_failure(const char *command_line)
@@ -146,16 +159,25 @@ static int run_hardcopy(void)
 }
 
 // Copies the temporary file into the plot queue under the next free name.
+// Programs that queue at the same moment may choose the same name; whoever
+// finds it taken when the copy creates it chooses again and copies again.
 // Returns 0, or -1 after the command message when the copy failed.
 static int copy_into_queue(void)
 {
     VexilState &s = vexil_state;
-    int named = vexil_next_queue_name();
     struct stat status;
-    if (stat(s.temp_path, &status) == 0)
-        s.queue_total += status.st_size;
-    if (named == 0 && platform_copy_file_new(s.temp_path, s.queue_path) == 0)
-        return 0;
+    int64_t plot_size = stat(s.temp_path, &status) == 0 ? status.st_size : 0;
+    int32_t lowest = 0;
+    for (int attempt = 0; attempt < MAXIMUM_QUEUE_ATTEMPTS; attempt++) {
+        if (choose_queue_name(lowest) != 0)
+            break;
+        s.queue_total += plot_size;
+        if (platform_copy_file_new(s.temp_path, s.queue_path) == 0)
+            return 0;
+        if (errno != EEXIST || s.queue_number >= LARGEST_QUEUE_NUMBER)
+            break;
+        lowest = s.queue_number + 1;
+    }
     std::string command_line =
         std::string("COPY ") + s.temp_path + " " + s.queue_path + " > NUL";
     report_command_failure(command_line.c_str());
