@@ -54,7 +54,7 @@ std::vector<int32_t> decode(const HandRecord &record, std::string *output)
 {
     std::vector<int32_t> samples(STEIM1_MAX_SAMPLES, -99);
     testing::internal::CaptureStdout();
-    int16_t count = steim1_decode(record.bytes.data(), samples.data());
+    int16_t count = steim1_decode(record.bytes.data(), SEED_RECORD_LENGTH, samples.data());
     fflush(stdout);
     *output = testing::internal::GetCapturedStdout();
     EXPECT_GE(count, 0);
@@ -204,6 +204,27 @@ TEST(Steim1, FrameLimitsByDataOffset)
     }
 }
 
+TEST(Steim1, FramesEndWithTheRecordLength)
+{
+    // Frames fill all 4096 bytes, but only those of the record's own length
+    // are its: (length - 64) / 64 frames of 60 samples each.
+    for (int length : {256, 512, 2048, 4096}) {
+        HandRecord record(STEIM1_MAX_SAMPLES, 64);
+        for (int f = 0; f < 63; ++f)
+            for (int w = 1; w < 16; ++w)
+                record.set_word(f, w, 1, 0x01010101u);
+        std::vector<int32_t> samples(STEIM1_MAX_SAMPLES);
+        testing::internal::CaptureStdout();
+        int16_t count = steim1_decode(record.bytes.data(), length, samples.data());
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(count, (length - 64) / 64 * 60) << length;
+    }
+    std::vector<int32_t> samples(STEIM1_MAX_SAMPLES);
+    HandRecord record(5);
+    EXPECT_EQ(steim1_decode(record.bytes.data(), 47, samples.data()), -1);
+    EXPECT_EQ(steim1_decode(record.bytes.data(), SEED_RECORD_LENGTH + 1, samples.data()), -1);
+}
+
 TEST(Steim1, NoWholeFrameGivesNoSamples)
 {
     for (uint16_t offset : {4033, 4090, 4096, 65535}) {
@@ -241,7 +262,7 @@ TEST(Steim1, HostileRecordsStayInBounds)
         store_be16(&record.bytes[SEED_DATA_OFFSET], static_cast<uint16_t>(offset));
         std::vector<int32_t> samples(STEIM1_MAX_SAMPLES);
         testing::internal::CaptureStdout();
-        int16_t count = steim1_decode(record.bytes.data(), samples.data());
+        int16_t count = steim1_decode(record.bytes.data(), SEED_RECORD_LENGTH, samples.data());
         testing::internal::GetCapturedStdout();
         EXPECT_GE(count, 0);
         EXPECT_LE(count, STEIM1_MAX_SAMPLES);

@@ -1,11 +1,13 @@
-// MORIVAN's record loop: reads the input 4096 bytes at a time, starts a new
-// event file at every record with sequence number 1 and at every record that
-// does not follow on in time or rate, checks that the sequence numbers follow
-// in order, decodes each record and appends its samples.
+// MORIVAN's record loop: reads the input record by record, starts a new event
+// file at every record with sequence number 1 and at every record that does
+// not go on the open event's channel, clock, rate and time, checks that the
+// sequence numbers follow in order and that start times are real, decodes
+// each record and appends its samples.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "morivan.h"
 #include "suds.h"
@@ -15,7 +17,7 @@ ConversionPaths conversion_paths;
 
 namespace {
 
-// The resolution of a record's start time (BTIME ticks).
+// The unit of a record's start time (BTIME ticks) and time correction.
 constexpr double SEED_TICK_SECONDS = 0.0001;
 
 int32_t record_samples[STEIM1_MAX_SAMPLES];
@@ -69,12 +71,52 @@ bool start_event(const SeedFixedHeader &header, RecordCounters *counters)
     return true;
 }
 
+// Writes the record's channel as network.station.location.channel, each
+// part without its trailing blanks.
+void format_channel(char *out, size_t size, const SeedFixedHeader &header)
+{
+    struct Part {
+        const char *text;
+        int length;
+    };
+    Part parts[] = {{header.network, sizeof header.network},
+                    {header.station, sizeof header.station},
+                    {header.location, sizeof header.location},
+                    {header.channel, sizeof header.channel}};
+    for (Part &part : parts)
+        while (part.length > 0 && part.text[part.length - 1] == ' ')
+            --part.length;
+    snprintf(out, size, "%.*s.%.*s.%.*s.%.*s", parts[0].length, parts[0].text, parts[1].length,
+             parts[1].text, parts[2].length, parts[2].text, parts[3].length, parts[3].text);
+}
+
+bool same_channel(const SeedFixedHeader &a, const SeedFixedHeader &b)
+{
+    return memcmp(a.network, b.network, sizeof a.network) == 0 &&
+           memcmp(a.station, b.station, sizeof a.station) == 0 &&
+           memcmp(a.location, b.location, sizeof a.location) == 0 &&
+           memcmp(a.channel, b.channel, sizeof a.channel) == 0;
+}
+
 // True when the record's samples go on where the open event's end: the same
-// rate, and a start time within half a sample interval of the time the event
-// file gives its next sample. Otherwise the WARNING says why, and the record
-// must start an event of its own so that no sample is mistimed.
+// channel, rate and time correction, and a start time within half a sample
+// interval of the time the event file gives its next sample. Otherwise the
+// WARNING says why, and the record must start an event of its own so that
+// each file holds one channel and no sample is mistimed. A changed
+// correction always starts a new event: the DescripTrace holds one
+// correction for all its samples.
 bool follows_on(const SeedFixedHeader &header, long records)
 {
+    const SeedFixedHeader &first = event_file.first_header;
+    if (!same_channel(header, first)) {
+        char channel[32];
+        char event_channel[32];
+        format_channel(channel, sizeof channel, header);
+        format_channel(event_channel, sizeof event_channel, first);
+        conversion_log_printf("\nWARNING: channel change on record: %ld, channel: %s, was: %s, new event\n",
+                              records, channel, event_channel);
+        return false;
+    }
     const uint8_t *trace = event_file.descrip_trace.body;
     float event_rate = suds_load_float(trace + SUDS_DESCRIPTRACE_SAMPLE_RATE);
     // A multiplier of 0 is an invalid rate: the new event reports it.
@@ -85,6 +127,12 @@ bool follows_on(const SeedFixedHeader &header, long records)
         conversion_log_printf("\nWARNING: sample rate change on record: %ld, rate: %g, was: %g, new event\n",
                               records, static_cast<double>(rate),
                               static_cast<double>(event_rate));
+        return false;
+    }
+    if (header.time_correction != first.time_correction) {
+        conversion_log_printf("\nWARNING: time correction change on record: %ld, correction: %.4f s, was: %.4f s, new event\n",
+                              records, header.time_correction * SEED_TICK_SECONDS,
+                              first.time_correction * SEED_TICK_SECONDS);
         return false;
     }
     double samples = static_cast<double>(event_file.sample_bytes / 4);
@@ -103,10 +151,18 @@ bool follows_on(const SeedFixedHeader &header, long records)
     return true;
 }
 
-// Handles one record: event bookkeeping, decoding, appending, report.
-bool convert_record(const uint8_t *record, RecordCounters *counters)
+// Handles one record of record_length bytes: event bookkeeping, decoding,
+// appending, report.
+bool convert_record(const uint8_t *record, int record_length, RecordCounters *counters)
 {
     SeedFixedHeader header = seed_read_header(record);
+    const SeedBtime &start = header.start_time;
+    if (!btime_is_valid(start)) {
+        conversion_log_printf("\nERROR: impossible start time on record: %ld, year: %u, day: %u, time: %02u:%02u:%02u.%04u\n",
+                              counters->records, start.year, start.day_of_year, start.hour,
+                              start.minute, start.second, start.ticks);
+        return false;
+    }
     long sequence = seed_sequence_number(header);
     if (sequence == 1) {
         if (!start_event(header, counters))
@@ -125,7 +181,7 @@ bool convert_record(const uint8_t *record, RecordCounters *counters)
     printf("\rProcessing: %ld records, %ld events", counters->records, counters->events);
     fflush(stdout);
 
-    int16_t count = steim1_decode(record, record_samples);
+    int16_t count = steim1_decode(record, record_length, record_samples);
     if (count < 0 || !append_samples(count))
         return false;
     report_record(header, counters->records);
@@ -141,8 +197,8 @@ bool convert_records(void)
         conversion_log_printf("\nERROR: unable to allocate memory: %d\n", SEED_RECORD_LENGTH);
         return false;
     }
-    FILE *input = fopen(conversion_paths.input, "rb");
-    if (input == nullptr) {
+    FILE *file = fopen(conversion_paths.input, "rb");
+    if (file == nullptr) {
         conversion_log_printf("\nERROR: unable to open file: %s\n", conversion_paths.input);
         free(record);
         return false;
@@ -150,29 +206,23 @@ bool convert_records(void)
     conversion_log_printf("Input file:  %s\n", conversion_paths.input);
     conversion_log_printf("Output path: %s\n\n", conversion_paths.output);
 
+    RecordInput input = {file, record, 0, 0};
     RecordCounters counters = {0, 0, 1};
     bool converted = true;
     for (;;) {
-        size_t got = fread(record, 1, SEED_RECORD_LENGTH, input);
-        if (got < SEED_RECORD_LENGTH) {
-            if (ferror(input)) {
-                conversion_log_printf("\nERROR: read error in: %s\n", conversion_paths.input);
-                converted = false;
-                break;
-            }
-            if (feof(input))
-                break;  // a final partial record is not used
-            conversion_log_printf("WARNING: incomplete record read: %s\n",
-                                  conversion_paths.input);
+        RecordRead read = read_next_record(&input, counters.records + 1);
+        if (read != RecordRead::Record) {
+            converted = read == RecordRead::End;
+            break;
         }
         ++counters.records;
-        if (!convert_record(record, &counters)) {
+        if (!convert_record(record, input.record_length, &counters)) {
             converted = false;
             break;
         }
     }
     free(record);
-    fclose(input);
+    fclose(file);
     // Also after a failure: the open event stays a complete SUDS file.
     return close_event_file(event_file.sample_bytes) && converted;
 }

@@ -10,7 +10,7 @@
 #include "time_format.h"
 #include "trim_blanks.h"
 
-EventFile event_file = {-1, -1, 0, {}, {}, {}};
+EventFile event_file = {-1, -1, 0, {}, {}, {}, {}};
 
 namespace {
 
@@ -153,6 +153,7 @@ bool open_event_file(SeedFixedHeader header)
     event_file.descriptor = descriptor;
     event_file.descrip_position = -1;
     event_file.sample_bytes = 0;
+    event_file.first_header = header;
 
     if (!write_comment())
         return false;

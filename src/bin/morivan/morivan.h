@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "paths.h"
 #include "seed_record.h"
@@ -21,11 +22,13 @@ struct ConversionPaths {
 extern ConversionPaths conversion_paths;
 
 // The event being written. descriptor is -1 while none is open;
-// descrip_position is -1 until its DescripTrace has been written.
+// descrip_position is -1 until its DescripTrace has been written;
+// first_header is the header of the event's first record.
 struct EventFile {
     int16_t descriptor;
     int32_t descrip_position;
     int32_t sample_bytes;
+    SeedFixedHeader first_header;
     char path[PLATFORM_PATH_MAX];
     SudsStructBuffer station_comp;
     SudsStructBuffer descrip_trace;
@@ -49,6 +52,27 @@ void conversion_log_close(void);
 // Prints on standard output and, when the log is open, the same text into
 // the log. Returns the number of characters printed on standard output.
 int conversion_log_printf(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
+// The input as a run of whole records. buffer (SEED_RECORD_LENGTH bytes,
+// owned by the caller) holds the next filled bytes of the file; the first
+// record_length of them are the record last read.
+struct RecordInput {
+    FILE *file;
+    uint8_t *buffer;
+    int filled;
+    int record_length;
+};
+
+enum class RecordRead { Record, End, Failed };
+
+// Reads the next record: drops the record read before, fills the buffer and
+// takes the length that the record's Blockette 1000 announces, else
+// SEED_RECORD_LENGTH. Returns Record with the record at the buffer's start
+// (input->record_length bytes); End at the end of the input, after a WARNING
+// giving the count of bytes at the end that do not make a whole record;
+// Failed after an ERROR (read error; a record, numbered record_number, that is
+// not big-endian Steim-1 or has a length outside 256 to 4096 bytes).
+RecordRead read_next_record(RecordInput *input, long record_number);
 
 // The record loop: converts every record of the input into event files.
 // Returns true on success; on failure the message has been printed and the

@@ -1,6 +1,7 @@
-// Mini-SEED fixed data header, BTIME, sample rate and Steim-1 decoding.
-// Every read lies inside the 4096-byte record: frames are taken only when
-// they end within it, and samples are written only up to the buffer's size.
+// Mini-SEED fixed data header, BTIME, sample rate, Blockette 1000 and Steim-1
+// decoding. Every read lies inside the record: blockettes and frames are
+// taken only when they end within it, and samples are written only up to the
+// buffer's size.
 #include "seed_record.h"
 
 #include <cstdlib>
@@ -42,6 +43,62 @@ SeedFixedHeader seed_read_header(const uint8_t *record)
     header.time_correction = static_cast<int32_t>(from_be32(record + SEED_TIME_CORRECTION));
     header.data_offset = from_be16(record + SEED_DATA_OFFSET);
     return header;
+}
+
+namespace {
+
+uint16_t from_le16(const uint8_t *p)
+{
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+
+// Follows the blockette chain from the header's first-blockette offset, the
+// 16-bit numbers read in the given byte order. Returns the offset of
+// Blockette 1000, or -1. Offsets must rise, so the walk always ends.
+int find_blockette_1000(const uint8_t *record, int available, bool little_endian)
+{
+    uint16_t (*load16)(const uint8_t *) = little_endian ? from_le16 : from_be16;
+    int offset = load16(record + SEED_FIRST_BLOCKETTE);
+    while (offset >= SEED_FIXED_HEADER_LENGTH &&
+           offset + SEED_BLOCKETTE_HEAD_LENGTH <= available) {
+        if (load16(record + offset + SEED_BLOCKETTE_TYPE) == SEED_B1000_TYPE)
+            return offset + SEED_B1000_LENGTH <= available ? offset : -1;
+        int next = load16(record + offset + SEED_BLOCKETTE_NEXT);
+        if (next <= offset)
+            return -1;
+        offset = next;
+    }
+    return -1;
+}
+
+}  // namespace
+
+SeedDataFormat seed_find_data_format(const uint8_t *record, int available)
+{
+    SeedDataFormat format = {};
+    if (record == nullptr || available < SEED_FIXED_HEADER_LENGTH)
+        return format;
+    int offset = find_blockette_1000(record, available, false);
+    if (offset < 0) {
+        offset = find_blockette_1000(record, available, true);
+        format.little_endian_header = offset >= 0;
+    }
+    if (offset < 0)
+        return format;
+    format.found = true;
+    format.encoding = record[offset + SEED_B1000_ENCODING];
+    format.word_order = record[offset + SEED_B1000_WORD_ORDER];
+    format.record_length_exponent = record[offset + SEED_B1000_RECORD_LENGTH];
+    return format;
+}
+
+bool btime_is_valid(SeedBtime time)
+{
+    if (time.year < 1 || time.year > INT16_MAX)
+        return false;
+    int days_in_year = is_leap_year(static_cast<int16_t>(time.year), CALENDAR_GREGORIAN) ? 366 : 365;
+    return time.day_of_year >= 1 && time.day_of_year <= days_in_year && time.hour < 24 &&
+           time.minute < 60 && time.second <= 60 && time.ticks < 10000;
 }
 
 long seed_sequence_number(const SeedFixedHeader &header)
@@ -107,9 +164,10 @@ int steim1_differences(uint32_t word, int code, int32_t differences[4])
 
 }  // namespace
 
-int16_t steim1_decode(const uint8_t *record, int32_t *samples)
+int16_t steim1_decode(const uint8_t *record, int record_length, int32_t *samples)
 {
-    if (record == nullptr || samples == nullptr)
+    if (record == nullptr || samples == nullptr || record_length < SEED_FIXED_HEADER_LENGTH ||
+        record_length > SEED_RECORD_LENGTH)
         return -1;
     int wanted = from_be16(record + SEED_SAMPLE_COUNT);
     if (wanted > STEIM1_MAX_SAMPLES) {
@@ -121,8 +179,8 @@ int16_t steim1_decode(const uint8_t *record, int32_t *samples)
         return 0;
 
     int data_offset = from_be16(record + SEED_DATA_OFFSET);
-    int frames = data_offset < SEED_RECORD_LENGTH
-                     ? (SEED_RECORD_LENGTH - data_offset) / STEIM1_FRAME_LENGTH
+    int frames = data_offset < record_length
+                     ? (record_length - data_offset) / STEIM1_FRAME_LENGTH
                      : 0;
     if (frames == 0) {
         conversion_log_printf("WARNING: partial decompression of sample data, n_samp = %d\n",
