@@ -69,11 +69,15 @@ t.check(result.stdout.decode() == 'Input filespec:  %s\nOutput filespec: %s\n' %
         (os.path.join(WORK, 'diagonal.vxg'), path), 'filespec lines')
 t.check(readable(path, 1), 'wmf2svg reads the diagonal')
 
-# An empty input: header, prologue and epilogue only.
+# An empty input is a cut metafile: header, prologue and epilogue only, and
+# the read error.
 open(os.path.join(WORK, 'nothing.vxg'), 'wb').close()
 result = t.run(WENDRO, ['nothing'], WORK)
 data = open(os.path.join(WORK, 'nothing.wmf'), 'rb').read()
-t.check(result.returncode == 0 and len(data) == 112 and header(data)[3] == 56, 'empty: 112 bytes')
+t.check(len(data) == 112 and header(data)[3] == 56, 'empty: 112 bytes')
+t.check(result.returncode == 1 and
+        result.stdout.endswith(b'ERROR: Read error on file: nothing.vxg\n') and result.stderr == b'',
+        'empty: read error, exit 1: %r %r' % (result.stdout, result.stderr))
 
 # 40000 draws: 32767 points, then 7235 beginning with the last of the first.
 points = [(i * 10.0 / 40000, (i % 7) * 1.0) for i in range(40001)]
@@ -187,27 +191,37 @@ if os.path.exists(SCENE):
         t.check(same_segments(mine, theirs), 'library scene: wmf2svg %s, ghostscript %s'
                 % (mine, theirs))
 
-# A record that still stops the conversion ends with exit code 1; the
-# metafile is finished with what came before it. A plain end of file
-# without an end record is no failure.
+# A record that stops the conversion ends with exit code 1; the metafile is
+# finished with what came before it. A metafile that ends before its end
+# record (a plot whose writing failed part-way) is such a record too, as
+# the printer drivers, here NIVARO, also fail on it.
+READ_ERROR = b'ERROR: Read error on file: '
 stop_cases = [
-    ('tag 7', vxg.pen(7, 3, 3) + vxg.END, b'ERROR: Unrecognized Vexil tag: 7, in file: ', 1),
+    ('tag 7', vxg.pen(7, 3, 3) + vxg.END, b'ERROR: Unrecognized Vexil tag: 7, in file: '),
     ('tag -32000', vxg.window(0, 0, 10, 8, tag=-32000) + vxg.END,
-     b'ERROR: Unrecognized Vexil tag: -32000, in file: ', 1),
+     b'ERROR: Unrecognized Vexil tag: -32000, in file: '),
     ('tag -32001', struct.pack('<hh', -32001, 3) + vxg.END,
-     b'ERROR: Unrecognized Vexil tag: -32001, in file: ', 1),
-    ('cut payload', vxg.draw(3, 3)[:6], b'', 0),
-    ('no end record', b'', b'', 0),
+     b'ERROR: Unrecognized Vexil tag: -32001, in file: '),
+    ('cut pen payload', vxg.draw(3, 3)[:6], READ_ERROR),
+    ('cut window payload', vxg.window(0, 0, 5, 5)[:9], READ_ERROR),
+    ('cut colour payload', vxg.colour(3)[:3], READ_ERROR),
+    ('cut tag', vxg.END[:1], READ_ERROR),
+    ('no end record', b'', READ_ERROR),
 ]
-for index, (what, tail, message, code) in enumerate(stop_cases):
+for index, (what, tail, message) in enumerate(stop_cases):
     body = vxg.opening() + vxg.move(1, 1) + vxg.draw(2, 2) + tail
     result, data, path = convert('stop%d' % index, body)
-    t.check(result.returncode == code and message in result.stdout and
-            (message != b'' or b'ERROR' not in result.stdout),
-            '%s: exit %d, %r' % (what, result.returncode, result.stdout[-80:]))
+    t.check(result.returncode == 1 and result.stdout.endswith(message + path[:-4].encode() +
+                                                              b'.vxg\n') and
+            result.stderr == b'', '%s: exit %d, %r %r' % (what, result.returncode,
+                                                          result.stdout[-80:], result.stderr))
     t.check(polylines(data) == [[(2999, 21001), (5999, 18001)]] and
             header(data)[3] * 2 == len(data) and readable(path, 1),
             '%s: metafile finished before the record' % what)
+    if message == READ_ERROR:
+        nivaro = t.run(NIVARO, [path[:-4] + '.vxg', '/Pnul', '/T0'], WORK)
+        t.check(nivaro.returncode == 1 and b'Read error' in nivaro.stderr,
+                '%s: NIVARO fails on it too: %r' % (what, nivaro.stderr))
 
 # Pen width, names, switches.
 _, data, _ = convert('wide', vxg.opening() + vxg.END, '-W300')

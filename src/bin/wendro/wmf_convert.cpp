@@ -38,15 +38,15 @@ void wmf_map_point(double x, double y, int16_t *logical_x, int16_t *logical_y)
     *logical_y = clamp_to_int16(static_cast<double>(LOGICAL_BOTTOM - rise));
 }
 
-// 0 at a plain end of file, which ends the conversion quietly; -1 after
-// reporting a read error.
+// Reports a record that could not be read whole and returns -1. A file that
+// ends before its end record is cut (a plot whose writing failed part-way),
+// so it is reported as a read error too, without a system reason.
 static int report_read_error(FILE *input)
 {
-    if (!std::ferror(input))
-        return 0;
     std::printf("ERROR: Read error on file: %s\n", input_label);
     std::fflush(stdout);
-    std::perror("Reason");
+    if (std::ferror(input))
+        std::perror("Reason");
     return -1;
 }
 
@@ -93,13 +93,13 @@ int read_vxg_record(VxgRecordBuffer *record, FILE *input)
     return 1;
 }
 
-// Turns the records into polylines until the end record, the end of the
-// input, a read error, an unrecognised tag or an interrupt (a read error and
-// an unrecognised tag set input_failed). A draw always starts from the point
-// the pen stands on, as the printer drivers draw it, so no segment is lost
-// where a window, colour or line-type record has ended the polyline. A
-// negative pen code makes the point reached the new origin, as in the
-// printer drivers.
+// Turns the records into polylines until the end record, a read error (the
+// input ending before its end record included), an unrecognised tag or an
+// interrupt (a read error and an unrecognised tag set input_failed). A draw
+// always starts from the point the pen stands on, as the printer drivers
+// draw it, so no segment is lost where a window, colour or line-type record
+// has ended the polyline. A negative pen code makes the point reached the
+// new origin, as in the printer drivers.
 static int wmf_copy_records(FILE *input, FILE *output)
 {
     wmf_set_plot_window(0.0, 0.0, 10.0, 8.0);

@@ -18,14 +18,15 @@ extern volatile sig_atomic_t interrupted;
 
 // Converts input_name into output_name with the given pen width. Returns 1
 // on success, 0 when a file could not be opened, a write failed, or a record
-// could not be read or was not recognised (the message has been printed; in
-// the last two cases the metafile is finished with what came before).
+// could not be read (the input ended before its end record, also an empty
+// one) or was not recognised (the message has been printed; in the last two
+// cases the metafile is finished with what came before).
 int wmf_convert_file(const std::string &input_name, const std::string &output_name,
                      uint8_t pen_width);
 
-// Reads one record. Returns 1 when a record was read; 0 at the end record or
-// at the end of the file; -1 after a read error or at an unrecognised tag
-// (both reported).
+// Reads one record. Returns 1 when a record was read; 0 at the end record;
+// -1 after a read error, at the end of the file (the end record missing or a
+// record cut) or at an unrecognised tag (all reported).
 int read_vxg_record(VxgRecordBuffer *record, FILE *input);
 
 // The window and the mapping of plot points to logical units.
