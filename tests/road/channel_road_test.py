@@ -7,7 +7,8 @@ are read by scipy.io.loadmat, the DAT2 blocks by the CM6 decoder of the
 GORVAL tests, the SUDS files by the struct reader of tests/pelaro. The same
 for stations ARC01 and ARC02, whose StationIdentifiers both say ARC0.
 
-The Mini-SEED records are packed here with struct (Steim-1 written from the
+The Mini-SEED records (4096 bytes, and 512 as most recorders write them)
+are packed here with struct (Steim-1 written from the
 format's definition) and, when libmseed's fixture tool was built, read back
 by libmseed first, so the road starts from records the field's own library
 accepts.
@@ -32,7 +33,6 @@ from gorval_test import decode_block, gse_checksum, read_blocks  # noqa: E402
 sys.path.insert(0, os.path.join(HERE, '..', 'common'))
 from checks import FAILURES as failures, check, run_text as run  # noqa: E402
 
-RECORD = 4096
 DATA_OFFSET = 64
 FRAME = 64
 RATE = 100
@@ -45,11 +45,11 @@ def fits(value, bits):
     return -(1 << (bits - 1)) <= value < (1 << (bits - 1))
 
 
-def steim1_frames(samples, previous):
-    """Packs as many samples as 63 frames take; returns (data, count)."""
+def steim1_frames(samples, previous, record_length):
+    """Packs as many samples as the record's frames take; returns (data, count)."""
     diffs = [samples[0] - previous] + [b - a for a, b in zip(samples, samples[1:])]
     frames, used = [], 0
-    for frame_index in range((RECORD - DATA_OFFSET) // FRAME):
+    for frame_index in range((record_length - DATA_OFFSET) // FRAME):
         words, codes = [], []
         first_word = 3 if frame_index == 0 else 1
         for _ in range(first_word, 16):
@@ -85,12 +85,13 @@ def steim1_frames(samples, previous):
     return data, count
 
 
-def seed_records(network, station, channel, samples):
-    """Mini-SEED records of one channel, sequence numbers from 1."""
+def seed_records(network, station, channel, samples, record_length):
+    """Mini-SEED records of one channel, sequence numbers from 1, each with
+    a Blockette 1000 giving its length."""
     records, done, sequence = b'', 0, 1
     while done < len(samples):
         previous = samples[done - 1] if done else samples[0]
-        data, count = steim1_frames(samples[done:], previous)
+        data, count = steim1_frames(samples[done:], previous, record_length)
         year, day, hour, minute, second = START
         ticks = done * (10000 // RATE)
         second_total = second + ticks // 10000
@@ -100,7 +101,7 @@ def seed_records(network, station, channel, samples):
                              year, day, hour, minute + second_total // 60, second_total % 60,
                              0, ticks % 10000, count, RATE, 1, 0, 0, 0, 1, 0,
                              DATA_OFFSET, 48)
-        blockette = struct.pack('>HHBBBB', 1000, 0, 10, 1, 12, 0)
+        blockette = struct.pack('>HHBBBB', 1000, 0, 10, 1, record_length.bit_length() - 1, 0)
         records += header + blockette + b'\0' * (DATA_OFFSET - 56) + data
         done += count
         sequence += 1
@@ -144,13 +145,13 @@ def traces_of(path):
     return traces
 
 
-def run_road(binary_dir, fixture, work, channels):
+def run_road(binary_dir, fixture, work, channels, record_length):
     """channels: [(station, channel, samples)] of network XX."""
     os.mkdir(os.path.join(work, 'events'))
     for station, channel, samples in channels:
         seed = os.path.join(work, '%s.%s.mseed' % (station, channel))
         with open(seed, 'wb') as out:
-            out.write(seed_records('XX', station, channel, samples))
+            out.write(seed_records('XX', station, channel, samples, record_length))
         check_libmseed(fixture, seed, samples)
         code, out = run(os.path.join(binary_dir, 'morivan'), seed, 'events', cwd=work)
         check(code == 0, 'morivan %s: exit %d\n%s' % (seed, code, out))
@@ -208,15 +209,17 @@ def main():
     parser.add_argument('--fixture', default='')
     args = parser.parse_args()
     count = SECONDS * RATE + 1      # KELTRA's window ends on the last sample
+    # The 512-byte records are what most recorders write.
     roads = {
-        'three components': [('ABC', c, walk(i, count)) for i, c in enumerate(['HHZ', 'HHN', 'HHE'])],
-        'two stations cut to one name': [('ARC01', 'HHZ', walk(7, count)),
-                                         ('ARC02', 'HHZ', walk(8, count))],
+        'three components': (4096, [('ABC', c, walk(i, count))
+                                    for i, c in enumerate(['HHZ', 'HHN', 'HHE'])]),
+        'two stations cut to one name': (512, [('ARC01', 'HHZ', walk(7, count)),
+                                               ('ARC02', 'HHZ', walk(8, count))]),
     }
-    for name, channels in roads.items():
+    for name, (record_length, channels) in roads.items():
         before = len(failures)
         with tempfile.TemporaryDirectory() as work:
-            run_road(args.bin, args.fixture, work, channels)
+            run_road(args.bin, args.fixture, work, channels, record_length)
         print('%s: %s' % (name, 'ok' if len(failures) == before else 'FAILED'))
     print('%d failures' % len(failures))
     return 1 if failures else 0
