@@ -2,9 +2,9 @@
 against the reference picker (weights 0, 2 and 3, no pick, onsets inside the
 settle time and at the end of the trace), the file walked after a run, the
 second run, Features it did not pick left byte for byte, stations alike but
-for their fifth letter and Features under cut station names, bad traces and
-odd Features, switches and [NESKAR], and the plot metafiles of /D in plot
-mode 3."""
+for their fifth letter and Features under cut station names, channels told
+apart by their long identifiers only, bad traces and odd Features, switches
+and [NESKAR], and the plot metafiles of /D in plot mode 3."""
 import argparse
 import datetime
 import math
@@ -113,14 +113,14 @@ def features(structures, start=0):
     return [s for s in structures if s[1] == 10 and s[0] >= start]
 
 
-def expected_features(name, values, long_id, pick_time, bases=None, **settings):
+def expected_features(name, values, long_id, pick_time, bases=None, component='Z', **settings):
     """The Features the reference picker predicts for one trace, P first:
     new ones at the defaults, or those of bases (phase: stored body) rewritten
     with the trace's whole station name."""
     result = ref.pick(values, RATE, **settings)
     if result is None:
         return result, []
-    sid = station_id('XX', name, 'Z')
+    sid = station_id('XX', name, component)
 
     def base(phase):
         body = bytearray((bases or {}).get(phase, feature_defaults(sid)))
@@ -438,6 +438,153 @@ def test_padding_after_station_name(tmp):
                                       bases={50: old[12:]})
         check(code == 0 and after == trace + old[:12] + bodies[0] + structure(10, bodies[1]),
               'name field %r of %s' % (field, name), out + err)
+
+
+# Channels of the layout tests: label -> (station name and component letter
+# of the StationIdentifier, long identifier parts, samples). MORIVAN writes
+# every channel of a station under one StationIdentifier (the channel code's
+# first letter, the station cut to four letters): only the long identifier
+# tells HHZ, HHN and HHE of ABC, or ARC01 and ARC02, apart.
+CHANNELS = {
+    'HHZ': ('ABC', 'H', ('XX', 'ABC', 'HHZ'), ref.burst_trace(400, start=1000)),
+    'HHN': ('ABC', 'H', ('XX', 'ABC', 'HHN'), ref.burst_trace(190, start=1500)),
+    'HHE': ('ABC', 'H', ('XX', 'ABC', 'HHE'), ref.burst_trace(400, start=2000)),
+    'OTHR': ('OTHR', 'H', ('XX', 'OTHR', 'HHZ'), ref.burst_trace(120, start=1200)),
+    'ARC01': ('ARC0', 'B', ('XX', 'ARC01', 'BHZ'), ref.burst_trace(400, start=1000)),
+    'ARC02': ('ARC0', 'B', ('XX', 'ARC02', 'BHZ'), ref.burst_trace(190, start=1500)),
+    'ABCDE': ('ABCDE', 'Z', ('XX', 'ABCDE', 'Z'), ref.burst_trace(400, start=1000)),
+    'ABCDF': ('ABCDF', 'Z', ('XX', 'ABCDF', 'Z'), ref.burst_trace(190, start=1500)),
+    'bare ABCDE': ('ABCDE', 'Z', ('', '', ''), ref.burst_trace(400, start=1000)),
+}
+NO_LONG_ID = ('', '', '')
+
+
+def layout_piece(piece, index):
+    """A channel's label: its StationComp and DescripTrace; ('trace', label):
+    the DescripTrace alone; ('comp', station, component, long parts): a
+    StationComp alone; ('feature', station, component, phase, long parts): a
+    Feature picked at BEGIN + index."""
+    if isinstance(piece, str):
+        name, component, parts, values = CHANNELS[piece]
+        return trace_structures(name, values, component=component,
+                                long_id=long_station_id(*parts))
+    kind, rest = piece[0], piece[1:]
+    if kind == 'trace':
+        name, component, parts, values = CHANNELS[rest[0]]
+        lid = long_station_id(*parts)
+        return structure(7, descrip_trace(station_id('XX', name, component), BEGIN, 'i',
+                                          len(values), RATE, -500.0, 500.0, long_id=lid),
+                         samples('i', values))
+    sid = station_id('XX', rest[0], rest[1])
+    if kind == 'comp':
+        return structure(5, station_comp(sid, 45.0, 7.0, 100.0, long_station_id(*rest[2])))
+    return structure(10, feature(sid, rest[2], 'e', 'd', BEGIN + index, 456,
+                                 long_station_id(*rest[3])))
+
+
+def check_channel_layouts(tmp, cases):
+    """Runs NESKAR /A twice on each layout (what, pieces, {piece index: label
+    of the channel whose pick rewrites that Feature}, labels in the order
+    they are picked). The first run rewrites those Features and appends every
+    other pick, each under its channel's station identifier and long
+    identifier, with a result line per channel; the second run rewrites the
+    same Features in place and appends nothing."""
+    path = os.path.join(tmp, 'channels.sud')
+    etc = os.path.join(tmp, 'etc')
+    os.mkdir(etc)
+    for what, layout, rewritten, order in cases:
+        pieces = [layout_piece(piece, index) for index, piece in enumerate(layout)]
+        image = b''.join(pieces)
+        write(path, image)
+        code, out, err = run('/A', path, etc=etc)
+        first = read(path)
+        offsets = [sum(len(p) for p in pieces[:i]) for i in range(len(pieces))]
+        written = [pos for pos, _, _, _ in features(walk(first), len(image))]
+        written += [offsets[i] for i in rewritten]
+        pick_time = pick_time_of(first[written[0] + 12:]) if written else 0
+
+        def picks(label, bases=None):
+            name, component, parts, values = CHANNELS[label]
+            _, bodies = expected_features(name, values, long_station_id(*parts), pick_time,
+                                          bases=bases, component=component)
+            return dict((struct.unpack_from('<h', body, 12)[0], body) for body in bodies)
+
+        expected = bytearray()
+        for index, piece in enumerate(pieces):
+            if index in rewritten:
+                phase = struct.unpack_from('<h', piece, 12 + 12)[0]
+                expected += piece[:12] + picks(rewritten[index], {phase: piece[12:92]})[phase]
+            else:
+                expected += piece
+        lines = []
+        for label in order:
+            done = [struct.unpack_from('<h', pieces[i], 12 + 12)[0]
+                    for i, owner in rewritten.items() if owner == label]
+            expected += b''.join(structure(10, body) for phase, body in picks(label).items()
+                                 if phase not in done)
+            name, _, parts, values = CHANNELS[label]
+            result = ref.pick(values, RATE)
+            lines.append('%s %s %s\n' % (':'.join(p for p in parts if p) or name,
+                                         time_text(BEGIN + result['onset'] / RATE),
+                                         result['weight']))
+        check(code == 0 and first == bytes(expected), '%s: Features after one run' % what,
+              out + err + ' ' + first[len(image):].hex())
+        check('Picking...\n' + ''.join(lines) + 'Saving phase data...\n' in out,
+              '%s: a result line per channel' % what, out)
+
+        code, out, err = run('/A', path, etc=etc)
+        second = bytearray(read(path))
+        for position in written:
+            second[position + 12 + 40:position + 12 + 44] = first[position + 12 + 40:
+                                                                  position + 12 + 44]
+        check(code == 0 and bytes(second) == first, '%s: second run rewrites in place' % what,
+              (len(first), len(second)))
+
+
+def test_channels_sharing_a_station_identifier(tmp):
+    """Channels under one StationIdentifier are told apart by their long
+    identifiers: each is picked once, on its own samples, and its Features
+    carry its own long identifier. A StationComp without a long identifier
+    serves every channel of its key, and the file names them where it names
+    that StationComp. A Feature without a long identifier is the channel's
+    when its key has one channel, and nobody's among several; one that names
+    a channel is that channel's."""
+    bare_p = ('feature', 'ABC', 'H', 50, NO_LONG_ID)
+    cases = [
+        ('three channels of ABC', ['HHZ', 'HHN', 'HHE'], {}, ['HHZ', 'HHN', 'HHE']),
+        ('ARC01 and ARC02 cut to ARC0', ['ARC01', 'ARC02'], {}, ['ARC01', 'ARC02']),
+        ('one StationComp for three channels',
+         [('comp', 'ABC', 'H', NO_LONG_ID), 'OTHR', ('trace', 'HHZ'), ('trace', 'HHN'),
+          ('trace', 'HHE')], {}, ['HHZ', 'HHN', 'HHE', 'OTHR']),
+        ('bare Feature, one channel', ['HHN', bare_p], {1: 'HHN'}, ['HHN']),
+        ('bare Feature, three channels', ['HHZ', 'HHN', 'HHE', bare_p], {},
+         ['HHZ', 'HHN', 'HHE']),
+        ('Feature naming HHN', ['HHZ', 'HHN', 'HHE', ('feature', 'ABC', 'H', 50,
+                                                     ('XX', 'ABC', 'HHN'))],
+         {3: 'HHN'}, ['HHZ', 'HHN', 'HHE']),
+    ]
+    check_channel_layouts(tmp, cases)
+
+
+def test_cut_name_feature_names_its_channel(tmp):
+    """A Feature under a four-letter name is handed to a five-letter trace
+    only when its long identifier is empty or names that trace: the P of a
+    real station ABCD stays ABCD's beside a trace of ABCDE, with or without
+    long identifiers, and ABCDE's pick is appended; a Feature an earlier
+    version wrote under the cut name with ABCDE's long identifier is still
+    ABCDE's, also when a twin ABCDF comes later in the file."""
+    real_abcd = ('feature', 'ABCD', 'Z', 50, ('XX', 'ABCD', 'Z'))
+    cases = [
+        ('real ABCD beside a bare ABCDE', [real_abcd, 'bare ABCDE'], {}, ['bare ABCDE']),
+        ('real ABCD beside ABCDE', ['ABCDE', real_abcd], {}, ['ABCDE']),
+        ('cut-name Features of ABCDE', ['ABCDE', ('feature', 'ABCD', 'Z', 50, CHANNELS['ABCDE'][2]),
+                                        ('feature', 'ABCD', 'Z', 2, CHANNELS['ABCDE'][2])],
+         {1: 'ABCDE', 2: 'ABCDE'}, ['ABCDE']),
+        ('cut-name P of ABCDE before twin ABCDF',
+         ['ABCDE', 'ABCDF', ('feature', 'ABCD', 'Z', 50, CHANNELS['ABCDE'][2])],
+         {2: 'ABCDE'}, ['ABCDE', 'ABCDF']),
+    ]
+    check_channel_layouts(tmp, cases)
 
 
 def test_order_of_begin_times(tmp):

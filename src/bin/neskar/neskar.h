@@ -42,11 +42,13 @@ struct PickerSettings {
     char lta_hold;                         // freeze the LTA while triggered
 };
 
-// One station component of the input file, keyed by its StationIdentifier
-// with the whole station name (nothing after the name's end).
+// One channel of the input file, keyed by its StationIdentifier with the
+// whole station name (nothing after the name's end) and its long identifier,
+// so channels that share a StationIdentifier are records of their own.
 struct PickTrace {
     uint8_t key[SUDS_STATID_SIZE];                 // StationIdentifier, whole name
-    uint8_t long_id[SUDS_LONGSTATID_SIZE];         // from the DescripTrace, or zeros
+    uint8_t long_id[SUDS_LONGSTATID_SIZE];         // the DescripTrace's, else the
+                                                   // structures' gathered here
     int32_t station_comp_position;                 // -1 when none
     int32_t instrument_position;                   // -1 when none
     int32_t p_feature_position;                    // existing P Feature, -1 when none
@@ -60,8 +62,11 @@ struct PickTrace {
     uint8_t p_slot[FEATURE_BODY_SIZE];             // P pick (phase 0: none)
     uint8_t s_slot[FEATURE_BODY_SIZE];             // S Feature as indexed, never written
     uint8_t coda_slot[FEATURE_BODY_SIZE];          // coda end (phase 0: none)
-    // Beyond the index proper: what reading needs to stay inside the file.
+    // Beyond the index proper: what reading needs to stay inside the file,
+    // and where the file first names the channel (the order of traces that
+    // begin together).
     int32_t data_length;                           // bytes of the DescripTrace's data block
+    int32_t first_position;                        // of the first structure of the channel
 };
 
 extern PickerSettings picker_settings;
@@ -82,16 +87,17 @@ int16_t run_picker(void);
 
 // Builds the index of the open input file into *traces (a malloc'd array the
 // caller frees), sorted by begin time (records that begin together stay in
-// the order the file first names them). Returns the count, 0 after a printed
-// failure or for a file without any gathered structure.
+// the order the file first names their channels). Returns the count, 0 after
+// a printed failure or for a file without any gathered structure.
 int16_t index_input_file(PickTrace **traces);
 
 // Sort order of the index: -1, 0 or 1 by ascending begin time.
 int compare_trace_begin(const void *first, const void *second);
 
 // Returns the record whose key equals the StationIdentifier at the start of
-// struct_buffer's body, appending one when there is none; null after a
-// printed allocation failure.
+// struct_buffer's body and whose long identifier equals the one that
+// structure holds (long_station_ids_equal), appending one with both when
+// there is none; null after a printed allocation failure.
 PickTrace *find_or_add_pick_trace(PickTrace **traces, int16_t *count);
 
 // Appends one initialised record (positions -1, unset begin time, slots at

@@ -1,7 +1,8 @@
 // The trace index: one pass over the input file gathering StationComp,
 // Instrument, Feature and DescripTrace structures into one record per
-// station component, keyed on the whole station name, sorted by the begin
-// time of the trace.
+// channel, keyed on the StationIdentifier with the whole station name and on
+// the long identifier, then sorted by the begin time of the trace. Records
+// without a trace lend what they hold to the channels it belongs to.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -11,6 +12,9 @@
 #include "neskar.h"
 
 namespace {
+
+// Where an Instrument body holds its long station/component identifier.
+constexpr int32_t INSTRUMENT_LONG_STATION_ID = 82;
 
 // Sets a slot to a Feature at its no-value defaults (observed phase 0).
 void init_feature_slot(uint8_t *slot)
@@ -43,11 +47,29 @@ bool feature_slot_of(PickTrace *trace, int16_t phase, uint8_t **slot, int32_t **
     }
 }
 
+// The long identifier that a gathered structure in struct_buffer names.
+const uint8_t *structure_long_id(void)
+{
+    const uint8_t *body = struct_buffer.body;
+    switch (struct_buffer.type) {
+    case SudsType::StationComp:
+        return body + SUDS_STATIONCOMP_LONG_STATION_ID;
+    case SudsType::Instrument:
+        return body + INSTRUMENT_LONG_STATION_ID;
+    case SudsType::Feature:
+        return body + SUDS_FEATURE_LONG_STATION_ID;
+    default:
+        return body + SUDS_DESCRIPTRACE_LONG_STATION_ID;
+    }
+}
+
 // Stores what the structure in struct_buffer, found at position, tells the
 // record.
 void gather_structure(PickTrace *trace, int32_t position)
 {
     const uint8_t *body = struct_buffer.body;
+    if (trace->first_position < 0)
+        trace->first_position = position;
     switch (struct_buffer.type) {
     case SudsType::StationComp:
         trace->station_comp_position = position;
@@ -111,42 +133,118 @@ bool is_cut_name_of(const uint8_t *cut, const uint8_t *whole)
                   SUDS_STATID_SIZE - STATION_FIFTH_CHAR - 1) == 0;
 }
 
+// Moves each Feature of from, a record without a trace, to the channel when
+// the channel has no Feature of that phase, under the channel's station
+// identifier. Returns true when one was moved.
+bool hand_features_over(PickTrace *from, PickTrace *channel)
+{
+    bool moved = false;
+    for (int16_t phase : {SUDS_PHASE_P, SUDS_PHASE_S, SUDS_PHASE_CODA_END}) {
+        uint8_t *from_slot = nullptr, *to_slot = nullptr;
+        int32_t *from_position = nullptr, *to_position = nullptr;
+        feature_slot_of(from, phase, &from_slot, &from_position);
+        feature_slot_of(channel, phase, &to_slot, &to_position);
+        if (*from_position < 0 || *to_position >= 0)
+            continue;
+        memcpy(to_slot, from_slot, FEATURE_BODY_SIZE);
+        memcpy(to_slot + SUDS_FEATURE_STATION_ID, channel->key, SUDS_STATID_SIZE);
+        *to_position = *from_position;
+        init_feature_slot(from_slot);
+        *from_position = -1;
+        moved = true;
+    }
+    return moved;
+}
+
+bool has_trace(const PickTrace *record)
+{
+    return record->descrip_trace_position >= 0;
+}
+
+bool same_short_key(const PickTrace *a, const PickTrace *b)
+{
+    return memcmp(a->key, b->key, SUDS_STATID_SIZE) == 0;
+}
+
+// True when the channel is the only record with a trace under its short key.
+bool is_sole_channel_of_key(const PickTrace *traces, int16_t count, const PickTrace *channel)
+{
+    for (int16_t i = 0; i < count; ++i) {
+        if (&traces[i] != channel && has_trace(&traces[i]) && same_short_key(&traces[i], channel))
+            return false;
+    }
+    return true;
+}
+
+// A StationComp, Instrument or Feature whose long identifier names no
+// channel of its short key sits in a record without a trace. Its StationComp
+// and Instrument serve every channel of that key without one of their own
+// (the later in the file of several). Its Features, when their long
+// identifier is empty, are the channel's when the key has just one channel
+// (a phase the channel has under its own identifier keeps that Feature);
+// among several channels nobody can tell whose they are, so they are left
+// alone. A channel so served is ordered as if the file named it where it
+// first names that record.
+void pair_with_channels(PickTrace *traces, int16_t count)
+{
+    for (int16_t c = 0; c < count; ++c) {
+        PickTrace *channel = &traces[c];
+        if (!has_trace(channel))
+            continue;
+        bool own_station_comp = channel->station_comp_position >= 0;
+        bool own_instrument = channel->instrument_position >= 0;
+        bool sole = is_sole_channel_of_key(traces, count, channel);
+        for (int16_t r = 0; r < count; ++r) {
+            PickTrace *lender = &traces[r];
+            if (has_trace(lender) || !same_short_key(lender, channel))
+                continue;
+            bool served = false;
+            if (!own_station_comp && lender->station_comp_position >= 0) {
+                channel->station_comp_position =
+                    std::max(channel->station_comp_position, lender->station_comp_position);
+                served = true;
+            }
+            if (!own_instrument && lender->instrument_position >= 0) {
+                channel->instrument_position =
+                    std::max(channel->instrument_position, lender->instrument_position);
+                served = true;
+            }
+            if (sole && !long_station_id_is_set(lender->long_id))
+                served = hand_features_over(lender, channel) || served;
+            if (served)
+                channel->first_position = std::min(channel->first_position, lender->first_position);
+        }
+    }
+}
+
 // Files picked while station names were cut to four letters hold Features
-// named ABCD for a trace of ABCDE. A record of such a name without a trace
-// of its own hands its Features to the trace they were picked on, so that
-// they are rewritten in place, not picked twice: the one trace whose name
-// they cut, or among several the one that is last in the file, since that
-// trace's pick was the one saved then. A phase the trace has under its whole
-// name keeps that Feature.
+// named ABCD for a trace of ABCDE, carrying that trace's long identifier (or
+// none, when the trace had none). A record of such a name without a trace of
+// its own hands its Features to the trace they were picked on, so that they
+// are rewritten in place, not picked twice: the one trace whose name they
+// cut and whose long identifier they name (any, when they name none), or
+// among several the one that is last in the file, since that trace's pick
+// was the one saved then. A Feature that names another channel, such as one
+// of a real station ABCD, is left alone. A phase the trace has under its
+// whole name keeps that Feature.
 void adopt_cut_name_features(PickTrace *traces, int16_t count)
 {
     for (int16_t c = 0; c < count; ++c) {
         PickTrace *cut = &traces[c];
-        if (cut->descrip_trace_position >= 0)
+        if (has_trace(cut))
             continue;
+        bool names_channel = long_station_id_is_set(cut->long_id);
         PickTrace *owner = nullptr;
         for (int16_t t = 0; t < count; ++t) {
             PickTrace *whole = &traces[t];
-            if (whole->descrip_trace_position >= 0 && is_cut_name_of(cut->key, whole->key) &&
+            if (has_trace(whole) && is_cut_name_of(cut->key, whole->key) &&
+                (!names_channel || long_station_ids_equal(cut->long_id, whole->long_id)) &&
                 (owner == nullptr ||
                  whole->descrip_trace_position > owner->descrip_trace_position))
                 owner = whole;
         }
-        if (owner == nullptr)
-            continue;
-        for (int16_t phase : {SUDS_PHASE_P, SUDS_PHASE_S, SUDS_PHASE_CODA_END}) {
-            uint8_t *from_slot = nullptr, *to_slot = nullptr;
-            int32_t *from_position = nullptr, *to_position = nullptr;
-            feature_slot_of(cut, phase, &from_slot, &from_position);
-            feature_slot_of(owner, phase, &to_slot, &to_position);
-            if (*from_position < 0 || *to_position >= 0)
-                continue;
-            memcpy(to_slot, from_slot, FEATURE_BODY_SIZE);
-            memcpy(to_slot + SUDS_FEATURE_STATION_ID, owner->key, SUDS_STATID_SIZE);
-            *to_position = *from_position;
-            init_feature_slot(from_slot);
-            *from_position = -1;
-        }
+        if (owner != nullptr)
+            hand_features_over(cut, owner);
     }
 }
 
@@ -173,6 +271,7 @@ int16_t grow_pick_traces(PickTrace **traces, int16_t *count)
     trace->s_feature_position = -1;
     trace->coda_feature_position = -1;
     trace->descrip_trace_position = -1;
+    trace->first_position = -1;
     trace->begin_time = SUDS_UNSET_TIME;
     init_feature_slot(trace->p_slot);
     init_feature_slot(trace->s_slot);
@@ -184,14 +283,17 @@ int16_t grow_pick_traces(PickTrace **traces, int16_t *count)
 PickTrace *find_or_add_pick_trace(PickTrace **traces, int16_t *count)
 {
     const uint8_t *key = struct_buffer.body;
+    const uint8_t *long_id = structure_long_id();
     for (int16_t i = 0; i < *count; ++i) {
-        if (memcmp((*traces)[i].key, key, SUDS_STATID_SIZE) == 0)
+        if (memcmp((*traces)[i].key, key, SUDS_STATID_SIZE) == 0 &&
+            long_station_ids_equal((*traces)[i].long_id, long_id))
             return &(*traces)[i];
     }
     if (!grow_pick_traces(traces, count))
         return nullptr;
     PickTrace *trace = &(*traces)[*count - 1];
     memcpy(trace->key, key, SUDS_STATID_SIZE);
+    memcpy(trace->long_id, long_id, SUDS_LONGSTATID_SIZE);
     return trace;
 }
 
@@ -232,10 +334,13 @@ int16_t index_input_file(PickTrace **traces)
             return 0;
         gather_structure(trace, position);
     }
+    pair_with_channels(*traces, count);
     adopt_cut_name_features(*traces, count);
-    // Stable, so traces that begin together keep the order of the file.
+    // Traces that begin together keep the order in which the file first
+    // names their channels.
     std::stable_sort(*traces, *traces + count, [](const PickTrace &a, const PickTrace &b) {
-        return compare_trace_begin(&a, &b) < 0;
+        int order = compare_trace_begin(&a, &b);
+        return order < 0 || (order == 0 && a.first_position < b.first_position);
     });
     return count;
 }
