@@ -1,6 +1,7 @@
 """FELDRIN: padding, overlap, matched up, beyond the window, the order of
-structures, the 513th Feature, traces copied alone, feldrin.log and the
-refusals, on fixtures from the independent writer sudsfix.py."""
+structures, the 513th Feature, traces copied alone, channels that share a
+StationIdentifier, feldrin.log and the refusals, on fixtures from the
+independent writer sudsfix.py."""
 import os
 import struct
 
@@ -19,6 +20,27 @@ def read_bytes(path):
 def wave(first, count, step=7, modulus=20000):
     """Samples of one continuous signal from global index first on."""
     return [((first + i) * step) % modulus - modulus // 2 for i in range(count)]
+
+
+# Body offsets of the LongStationIdentifier in the structures used here.
+LONG_ID_AT = {sf.STATION_COMP: 76, sf.DESCRIP_TRACE: 64, sf.FEATURE: 48}
+
+
+def long_id(network, station, component):
+    """The 32-byte LongStationIdentifier."""
+    return (network.encode().ljust(8, b'\0') + station.encode().ljust(16, b'\0') +
+            component.encode().ljust(8, b'\0'))
+
+
+def with_long_id(structure, identifier):
+    """structure (tag, body, data) with identifier put into its body."""
+    start = 12 + LONG_ID_AT[struct.unpack_from('<h', structure, 2)[0]]
+    return structure[:start] + identifier + structure[start + 32:]
+
+
+def with_station_bytes(structure, name_field):
+    """structure with the five bytes of its station name replaced."""
+    return structure[:16] + name_field + structure[21:]
 
 
 class JoinCase(harness.TempDirCase):
@@ -180,6 +202,146 @@ class StructureOrder(JoinCase):
         features = [s for s in sf.read_file(self.out) if s.type == sf.FEATURE]
         self.assertEqual([struct.unpack_from('<i', s.body, 40)[0] for s in features],
                          list(range(512)))
+
+
+class Channels(JoinCase):
+    """Channels that share one StationIdentifier (the component letter H of
+    HHZ, HHN, HHE; a station name cut to four letters) are told apart by the
+    long identifiers of their traces."""
+
+    def channel(self, station, identifier, begin, samples, rate=100.0):
+        return with_long_id(sf.descrip_trace(station, begin, 'l', samples, rate, component='H'),
+                            identifier)
+
+    def comp(self, station, identifier):
+        return with_long_id(sf.station_comp(station, 'l', component='H'), identifier)
+
+    def pick(self, station, identifier, number):
+        return with_long_id(sf.feature(station, T0, number, component='H'), identifier)
+
+    def test_three_components_joined_sample_for_sample(self):
+        codes = ['HHZ', 'HHN', 'HHE']
+        ids = {code: long_id('XX', 'ABC', code) for code in codes}
+        # 10 s at 100 Hz, each channel its own signal; file 2 lists them
+        # in another order.
+        first = {code: wave(1000 * k, 1000, step=3 + k) for k, code in enumerate(codes)}
+        second = {code: wave(1000 * k + 1000, 1000, step=3 + k) for k, code in enumerate(codes)}
+        file1 = [sf.comment('three channels')]
+        for code in codes:
+            file1 += [self.comp('ABC', ids[code]), self.channel('ABC', ids[code], T0, first[code])]
+        file2 = [self.channel('ABC', ids[code], T0 + 10.0, second[code])
+                 for code in reversed(codes)]
+        result = self.join(file1, file2)
+
+        written = sf.read_file(self.out)
+        self.assertEqual([(s.type, s.body[64 if s.type == sf.DESCRIP_TRACE else 76:][:32])
+                          for s in written[1:]],
+                         [(kind, ids[code]) for code in codes
+                          for kind in (sf.STATION_COMP, sf.DESCRIP_TRACE)])
+        inputs = sf.read_file(self.in1)
+        for k, code in enumerate(codes):
+            with self.subTest(code=code):
+                self.assert_joined(written[2 + 2 * k], inputs[2 + 2 * k],
+                                   first[code] + second[code])
+                self.assertIn('Joining: ABC:H (XX:ABC:%s) matched up.\n' % code, result.err)
+
+    def test_stations_cut_to_one_name_and_their_structures(self):
+        arc01, arc02 = long_id('XX', 'ARC01', 'HHZ'), long_id('XX', 'ARC02', 'HHZ')
+        empty = bytes(32)
+        # A StationComp and a Feature without a long identifier go with
+        # ARC02, the channel that has no StationComp of its own; a Feature
+        # with one goes with the trace of that identifier.
+        file1 = [self.comp('ARC0', arc01), self.comp('ARC0', empty),
+                 self.channel('ARC0', arc01, T0, wave(0, 300)), self.pick('ARC0', arc02, 1),
+                 self.channel('ARC0', arc02, T0, wave(5000, 300)), self.pick('ARC0', arc01, 2),
+                 self.pick('ARC0', empty, 3)]
+        file2 = [self.channel('ARC0', arc02, T0 + 3.0, wave(5300, 200)),
+                 self.comp('ARC0', arc02), self.pick('ARC0', arc01, 4),
+                 self.channel('ARC0', arc01, T0 + 3.0, wave(300, 200))]
+        result = self.join(file1, file2)
+        one, two = sf.read_file(self.in1), sf.read_file(self.in2)
+        written = sf.read_file(self.out)
+        expected = [one[0], one[5], two[2], None, one[1], one[3], one[6], None]
+        self.assertEqual(len(written), len(expected))
+        for index, (got, want) in enumerate(zip(written, expected)):
+            if want is not None:
+                self.assertEqual((got.type, got.body), (want.type, want.body), index)
+        self.assert_joined(written[3], one[2], wave(0, 500))
+        self.assert_joined(written[7], one[4], wave(5000, 500))
+        self.assertIn('Joining: ARC0:H (XX:ARC01:HHZ) matched up.\n', result.err)
+        self.assertIn('Joining: ARC0:H (XX:ARC02:HHZ) matched up.\n', result.err)
+
+    def test_station_name_compared_to_its_end(self):
+        # Bytes after the name's NUL are no part of the key; a five-letter
+        # name has none and is compared whole.
+        rows = [(b'AB\0xy', b'AB\0zz', 'Joining: AB:Z matched up.\n', [[1, 2, 3, 4]]),
+                (b'ABCDE', b'ABCDF', '\rCopying: ABCDF\n', [[1, 2], [3, 4]])]
+        for name1, name2, report, joined in rows:
+            with self.subTest(names=(name1, name2)):
+                file1 = [with_station_bytes(sf.descrip_trace('X', T0, 'i', [1, 2], 1.0), name1)]
+                file2 = [with_station_bytes(sf.descrip_trace('X', T0 + 2, 'i', [3, 4], 1.0),
+                                            name2)]
+                result = self.join(file1, file2)
+                self.assertIn(report, result.err)
+                self.assertEqual([s.samples() for s in sf.read_file(self.out)], joined)
+
+    def test_later_trace_of_a_channel_replaces_an_earlier(self):
+        abc_z, abc_n = long_id('XX', 'ABC', 'HHZ'), long_id('XX', 'ABC', 'HHN')
+        lone = self.channel('ABC', abc_n, T0, [9] * 10)
+        early = self.channel('ABC', abc_z, T0, [1] * 10)
+        # structures of file 1, of file 2, the warning, samples of ABC HHZ
+        rows = [
+            ([early, lone, self.channel('ABC', abc_z, T0 + 0.1, [2] * 10)],
+             [self.channel('ABC', abc_z, T0 + 0.2, [3] * 10)],
+             'WARNING: Station ABC:H (XX:ABC:HHZ), trace at byte 0 of input file 1 left out, '
+             'a later trace of that channel replaces it\n', [2] * 10 + [3] * 10),
+            ([early, lone],
+             [self.channel('ABC', abc_z, T0 + 0.1, [3] * 10),
+              self.channel('ABC', abc_z, T0 + 0.1, [4] * 10)],
+             'WARNING: Station ABC:H (XX:ABC:HHZ), trace at byte 0 of input file 2 left out, '
+             'a later trace of that channel replaces it\n', [1] * 10 + [4] * 10),
+        ]
+        for file1, file2, warning, samples in rows:
+            with self.subTest(warning=warning):
+                result = self.join(file1, file2)
+                self.assertEqual(result.err.count('WARNING'), 1, result.err)
+                self.assertIn(warning, result.err)
+                traces = [s for s in sf.read_file(self.out) if s.type == sf.DESCRIP_TRACE]
+                self.assertEqual([t.samples() for t in traces], [samples, [9] * 10])
+        # Without long identifiers the station is the channel.
+        result = self.join([with_long_id(sf.descrip_trace('STA1', T0, 'i', [1], 1.0), bytes(32)),
+                            with_long_id(sf.descrip_trace('STA1', T0 + 1, 'i', [2], 1.0),
+                                         bytes(32))],
+                           [with_long_id(sf.descrip_trace('STA1', T0 + 2, 'i', [3], 1.0),
+                                         bytes(32))])
+        self.assertIn('WARNING: Station STA1:Z, trace at byte 0 of input file 1 left out, '
+                      'a later trace of that channel replaces it\n', result.err)
+        self.assertEqual(sf.traces(self.out)['STA1'].samples(), [2, 3])
+
+
+class Rates(JoinCase):
+
+    def test_traces_of_different_rates_are_not_joined(self):
+        # rate and rate correction of trace 1, of trace 2; joined or not
+        rows = [(100.0, 0.0, 50.0, 0.0, 'sample rates 100 and 50'),
+                (100.0, 0.0, 100.0, 0.01, 'sample rates 100 and 100.01'),
+                (99.5, 0.5, 100.0, 0.0, None)]
+        for rate1, correction1, rate2, correction2, mismatch in rows:
+            with self.subTest(rates=(rate1, correction1, rate2, correction2)):
+                count1, count2 = int(10 * (rate1 + correction1)), int(10 * (rate2 + correction2))
+                file1 = [sf.descrip_trace('STA1', T0, 'i', wave(0, count1), rate1,
+                                          rate_correction=correction1)]
+                file2 = [sf.descrip_trace('STA1', T0 + 10.0, 'i', wave(count1, count2), rate2,
+                                          rate_correction=correction2)]
+                result = self.join(file1, file2)
+                if mismatch:
+                    self.assertIn('WARNING: Station STA1, %s, trace 1 copied alone\n'
+                                  '\rCopying: STA1\n' % mismatch, result.err)
+                    self.assertEqual(read_bytes(self.out), read_bytes(self.in1))
+                else:
+                    self.assertIn('Joining: STA1:Z matched up.\n', result.err)
+                    self.assertEqual(sf.traces(self.out)['STA1'].samples(),
+                                     wave(0, count1 + count2))
 
 
 class RunAndLog(JoinCase):

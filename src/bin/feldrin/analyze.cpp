@@ -1,5 +1,5 @@
 // FELDRIN's analysis: reads file 1, then file 2, and sorts every structure
-// by its class: a station's trace, a station's structure list, a file-1
+// by its class: a channel's trace, a channel's structure list, a file-1
 // global structure, or nothing. Only positions and trace timing are kept.
 #include <cstdlib>
 #include <cstring>
@@ -43,16 +43,25 @@ const char *station_name(const uint8_t *station_id)
     return reinterpret_cast<const char *>(station_id + SUDS_STATID_STATION);
 }
 
-// Notes the DescripTrace just read as the current station's trace of its
-// file; a later one replaces an earlier one.
-void note_trace(JoinTrace *trace, int32_t position, const SudsStructBuffer &buf)
+// Notes the DescripTrace just read as the current channel's trace of its
+// file; a later one replaces an earlier one, which is reported.
+void note_trace(const JoinStation *station, JoinTrace *trace, int file_number,
+                int32_t position, const SudsStructBuffer &buf)
 {
+    if (trace->position != JOIN_NO_TRACE)
+        join_log_printf("WARNING: Station %.5s:%c%s, trace at byte %ld of input file %d left "
+                        "out, a later trace of that channel replaces it\n",
+                        station_name(station->key),
+                        static_cast<char>(station->key[SUDS_STATID_COMPONENT]),
+                        join_long_id_suffix(station->long_id),
+                        static_cast<long>(trace->position), file_number);
     const uint8_t *body = buf.body;
     trace->position = position;
     trace->start = suds_load_double(body + SUDS_DESCRIPTRACE_BEGIN_TIME) +
                    suds_load_double(body + SUDS_DESCRIPTRACE_TIME_CORRECTION);
     float rate = suds_load_float(body + SUDS_DESCRIPTRACE_SAMPLE_RATE) +
                  suds_load_float(body + SUDS_DESCRIPTRACE_RATE_CORRECTION);
+    trace->rate = rate;
     trace->samples = suds_load_int32(body + SUDS_DESCRIPTRACE_SAMPLES);
     trace->end = trace->start + trace->samples / static_cast<double>(rate);
     trace->data_length = buf.data_length;
@@ -83,19 +92,22 @@ bool analyze_one_input(JoinSession *session, int file_number)
                 session->global_positions[session->global_count++] = position;
             continue;
         }
-        if (!find_or_add_join_station(buf.body, session))
+        if (!find_or_add_join_station(buf.body, join_channel_of(buf.type, buf.body, session),
+                                      session))
             return false;
         JoinStation *station = session->current;
         if (kind == TRACE) {
-            note_trace(file_number == 1 ? &station->trace1 : &station->trace2, position, buf);
+            note_trace(station, file_number == 1 ? &station->trace1 : &station->trace2,
+                       file_number, position, buf);
             continue;
         }
         int32_t *count = file_number == 1 ? &station->file1_count : &station->file2_count;
         int32_t *positions =
             file_number == 1 ? station->file1_positions : station->file2_positions;
         if (*count >= JOIN_MAX_STRUCTS)
-            join_log_printf("WARNING: too many structs for station %.5s in file %d\n",
-                            station_name(station->key), file_number);
+            join_log_printf("WARNING: too many structs for station %.5s%s in file %d\n",
+                            station_name(station->key), join_channel_suffix(station),
+                            file_number);
         else
             positions[(*count)++] = position;
     }
@@ -127,11 +139,14 @@ bool grow_join_stations(JoinSession *session)
     return true;
 }
 
-bool find_or_add_join_station(const uint8_t *key, JoinSession *session)
+bool find_or_add_join_station(const uint8_t *key, const uint8_t *long_id,
+                              JoinSession *session)
 {
     for (int16_t i = 0; i < session->station_count; ++i) {
-        if (memcmp(session->stations[i].key, key, SUDS_STATID_SIZE) == 0) {
-            session->current = &session->stations[i];
+        JoinStation *station = &session->stations[i];
+        if (join_keys_equal(station->key, key) &&
+            long_station_ids_equal(station->long_id, long_id)) {
+            session->current = station;
             return true;
         }
     }
@@ -140,10 +155,13 @@ bool find_or_add_join_station(const uint8_t *key, JoinSession *session)
         return false;
     }
     memcpy(session->current->key, key, SUDS_STATID_SIZE);
+    memcpy(session->current->long_id, long_id, SUDS_LONGSTATID_SIZE);
+    session->current->shares_key = join_key_is_shared(key, session);
     return true;
 }
 
 bool analyze_join_inputs(JoinSession *session)
 {
-    return analyze_one_input(session, 1) && analyze_one_input(session, 2);
+    return catalog_join_channels(session) && analyze_one_input(session, 1) &&
+           analyze_one_input(session, 2);
 }

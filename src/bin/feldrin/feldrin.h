@@ -1,6 +1,7 @@
-// FELDRIN's records and steps: one JoinStation per distinct station, the
-// session that holds them with the two inputs, and the routines that
-// analyse the inputs, write the joined output and report.
+// FELDRIN's records and steps: one JoinStation per channel, the catalog of
+// the channels the traces name, the session that holds them with the two
+// inputs, and the routines that analyse the inputs, write the joined output
+// and report.
 #pragma once
 
 #include <cstdint>
@@ -23,12 +24,18 @@ struct JoinTrace {
     double end;        // start + samples / (samples per second + rate correction)
     int32_t samples;   // number of samples
     int32_t data_length;  // bytes of its data block
+    float rate;        // samples per second + rate correction
     char data_type;    // sample letter
 };
 
-// Everything found for one StationIdentifier (all twelve bytes).
+// Everything found for one channel: a StationIdentifier (compared as
+// join_keys_equal does) and the LongStationIdentifier of its trace, which
+// tells apart channels that share a StationIdentifier.
 struct JoinStation {
     uint8_t key[SUDS_STATID_SIZE];
+    uint8_t long_id[SUDS_LONGSTATID_SIZE];  // its trace's; empty when none is set
+                                            // or the station has no trace
+    bool shares_key;   // another channel's trace has the same key
     int32_t file1_count;
     int32_t file1_positions[JOIN_MAX_STRUCTS];
     int32_t file2_count;
@@ -37,7 +44,18 @@ struct JoinStation {
     JoinTrace trace2;
 };
 
+// A channel that some trace names, or a long identifier that a file-1
+// StationComp carries, noted by the first pass over both inputs.
+struct JoinChannel {
+    uint8_t key[SUDS_STATID_SIZE];
+    uint8_t long_id[SUDS_LONGSTATID_SIZE];
+    bool has_trace;    // a DescripTrace of either file names it
+    bool has_comp;     // a StationComp of file 1 carries its long identifier
+};
+
 struct JoinSession {
+    JoinChannel *channels;     // the catalog, in order of first occurrence
+    int32_t channel_count;
     JoinStation *stations;
     JoinStation *current;      // the record last found or added
     int16_t station_count;
@@ -64,10 +82,44 @@ void join_log_printf(const char *format, ...) __attribute__((format(printf, 1, 2
 // Returns true, or false after reporting the failure.
 bool analyze_join_inputs(JoinSession *session);
 
-// Makes the record whose key equals the twelve bytes at key current, adding
-// one at the end when none does. Returns false after reporting when memory
+// True when the StationIdentifiers at a and b have the same network,
+// component and instrument type bytes and the same station name, read up
+// to its NUL but never beyond its five characters.
+bool join_keys_equal(const uint8_t *a, const uint8_t *b);
+
+// Reads both inputs from their start into the session's channel catalog.
+// Stops quietly at a read failure (the analysis meets and reports it).
+// Returns false after reporting when memory runs out or an input cannot be
+// rewound.
+bool catalog_join_channels(JoinSession *session);
+
+// The long identifier of the channel that a station structure of type with
+// StationIdentifier key and body belongs to: its own long identifier when a
+// trace names that channel, else the first channel of its key that has no
+// StationComp of its own, else the first channel of its key; an empty one
+// when no trace has that key. The result lives in the catalog or in a
+// static buffer.
+const uint8_t *join_channel_of(int16_t type, const uint8_t *body, const JoinSession *session);
+
+// True when the catalog holds traces of more than one channel with key.
+bool join_key_is_shared(const uint8_t *key, const JoinSession *session);
+
+// Room for a suffix of join_long_id_suffix, its NUL included.
+inline constexpr int32_t JOIN_SUFFIX_SIZE = STATION_ID_TEXT_SIZE + 3;
+
+// " (text form of long_id)" when long_id is set, else "". The text lives in
+// a static buffer.
+const char *join_long_id_suffix(const uint8_t *long_id);
+
+// join_long_id_suffix of the station's long identifier when another channel
+// shares its key (so that reports tell the two apart), else "".
+const char *join_channel_suffix(const JoinStation *station);
+
+// Makes the record of the channel with key and long_id current, adding one
+// at the end when none matches. Returns false after reporting when memory
 // runs out.
-bool find_or_add_join_station(const uint8_t *key, JoinSession *session);
+bool find_or_add_join_station(const uint8_t *key, const uint8_t *long_id,
+                              JoinSession *session);
 
 // Appends one record with no traces and makes it current. Returns false
 // when memory runs out (the array is then unchanged).

@@ -1,4 +1,4 @@
-// Joining one station's two traces: trace 1, then zero samples for a short
+// Joining one channel's two traces: trace 1, then zero samples for a short
 // gap or trace 2 cut by the overlap, then trace 2, written as one trace
 // under trace 1's DescripTrace. Traces that cannot be joined soundly leave
 // trace 1 alone in the output, with a warning.
@@ -89,35 +89,36 @@ bool write_zero_samples(int64_t count, int32_t sample_size, uint8_t *piece)
 
 // The sample count of a trace, bounded by its data block.
 int32_t samples_in_block(const JoinTrace &trace, int32_t sample_size, const char *name,
-                         int trace_number)
+                         const char *suffix, int trace_number)
 {
     int32_t in_block = trace.data_length / sample_size;
     if (trace.samples >= 0 && trace.samples <= in_block)
         return trace.samples;
     int32_t samples = trace.samples < 0 ? 0 : in_block;
-    join_log_printf("WARNING: Station %.5s, trace %d has %ld samples, data for %ld\n", name,
-                    trace_number, static_cast<long>(trace.samples), static_cast<long>(samples));
+    join_log_printf("WARNING: Station %.5s%s, trace %d has %ld samples, data for %ld\n", name,
+                    suffix, trace_number, static_cast<long>(trace.samples),
+                    static_cast<long>(samples));
     return samples;
 }
 
-void report_mismatch(const char *name, int32_t samples1, const LastSample &last1,
-                     int64_t overlap, const LastSample &first_left_out)
+void report_mismatch(const char *name, const char *suffix, int32_t samples1,
+                     const LastSample &last1, int64_t overlap, const LastSample &first_left_out)
 {
     int64_t value1 = sample_value(last1);
     int64_t value2 = sample_value(first_left_out);
     if (value1 == value2)
         return;
     if (last1.size == 2)
-        join_log_printf("WARNING: station: %.5s, sample mismatch: %ld:%d %ld:%d\n", name,
-                        static_cast<long>(samples1), static_cast<int>(value1),
+        join_log_printf("WARNING: station: %.5s%s, sample mismatch: %ld:%d %ld:%d\n",
+                        name, suffix, static_cast<long>(samples1), static_cast<int>(value1),
                         static_cast<long>(overlap), static_cast<int>(value2));
     else if (last1.size == 4)
-        join_log_printf("WARNING: station: %.5s, sample mismatch: %ld:%ld %ld:%ld\n", name,
-                        static_cast<long>(samples1), static_cast<long>(value1),
+        join_log_printf("WARNING: station: %.5s%s, sample mismatch: %ld:%ld %ld:%ld\n",
+                        name, suffix, static_cast<long>(samples1), static_cast<long>(value1),
                         static_cast<long>(overlap), static_cast<long>(value2));
     else
-        join_log_printf("WARNING: station: %.5s, sample mismatch: %ld:%lld %ld:%lld\n", name,
-                        static_cast<long>(samples1), static_cast<long long>(value1),
+        join_log_printf("WARNING: station: %.5s%s, sample mismatch: %ld:%lld %ld:%lld\n",
+                        name, suffix, static_cast<long>(samples1), static_cast<long long>(value1),
                         static_cast<long>(overlap), static_cast<long long>(value2));
 }
 
@@ -130,15 +131,17 @@ bool join_traces(JoinSession *session)
     const JoinTrace &trace1 = station->trace1;
     const JoinTrace &trace2 = station->trace2;
     const char *name = reinterpret_cast<const char *>(station->key + SUDS_STATID_STATION);
+    char suffix[JOIN_SUFFIX_SIZE];
+    snprintf(suffix, sizeof suffix, "%s", join_channel_suffix(station));
 
     if (trace1.start > trace2.start) {
-        join_log_printf("WARNING: Station %.5s, trace 2 earlier than trace 1\n", name);
+        join_log_printf("WARNING: Station %.5s%s, trace 2 earlier than trace 1\n", name, suffix);
         return copy_trace_unchanged(session->input1, trace1.position, station, piece);
     }
     double gap = trace2.start - trace1.end;
     if (gap > join_padding_window) {
-        join_log_printf("WARNING: Station %.5s, trace 1 LST to trace 2 IST exceeds window!\n",
-                        name);
+        join_log_printf("WARNING: Station %.5s%s, trace 1 LST to trace 2 IST exceeds window!\n",
+                        name, suffix);
         return copy_trace_unchanged(session->input1, trace1.position, station, piece);
     }
 
@@ -151,46 +154,54 @@ bool join_traces(JoinSession *session)
     float rate = suds_load_float(buf.body + SUDS_DESCRIPTRACE_SAMPLE_RATE) +
                  suds_load_float(buf.body + SUDS_DESCRIPTRACE_RATE_CORRECTION);
     if (!(rate > 0.0f) || !std::isfinite(rate)) {
-        join_log_printf("WARNING: Station %.5s, sample rate %g, trace 1 copied alone\n", name,
-                        static_cast<double>(rate));
+        join_log_printf("WARNING: Station %.5s%s, sample rate %g, trace 1 copied alone\n", name,
+                        suffix, static_cast<double>(rate));
         return copy_trace_unchanged(session->input1, trace1.position, station, piece);
     }
     if (!std::isfinite(gap)) {
-        join_log_printf("WARNING: Station %.5s, trace times not finite, trace 1 copied alone\n",
-                        name);
+        join_log_printf("WARNING: Station %.5s%s, trace times not finite, trace 1 copied alone\n",
+                        name, suffix);
         return copy_trace_unchanged(session->input1, trace1.position, station, piece);
     }
     if (trace2.data_type != trace1.data_type) {
-        join_log_printf("WARNING: Station %.5s, data types %c and %c, trace 1 copied alone\n",
-                        name, trace1.data_type, trace2.data_type);
+        join_log_printf("WARNING: Station %.5s%s, data types %c and %c, trace 1 copied alone\n",
+                        name, suffix, trace1.data_type, trace2.data_type);
+        return copy_trace_unchanged(session->input1, trace1.position, station, piece);
+    }
+    // Trace 2's samples would be stamped at trace 1's rate.
+    if (trace2.rate != rate) {
+        join_log_printf("WARNING: Station %.5s%s, sample rates %g and %g, trace 1 copied alone\n",
+                        name, suffix, static_cast<double>(rate),
+                        static_cast<double>(trace2.rate));
         return copy_trace_unchanged(session->input1, trace1.position, station, piece);
     }
     const int32_t sample_size = join_sample_size(trace1.data_type);
-    const int32_t samples1 = samples_in_block(trace1, sample_size, name, 1);
-    const int32_t samples2 = samples_in_block(trace2, sample_size, name, 2);
+    const int32_t samples1 = samples_in_block(trace1, sample_size, name, suffix, 1);
+    const int32_t samples2 = samples_in_block(trace2, sample_size, name, suffix, 2);
 
     double gap_samples = gap * rate;
     int64_t n = 0;
     if (std::fabs(gap) >= 1.0 / rate) {
         if (!(std::fabs(gap_samples) < SAMPLE_COUNT_LIMIT)) {
-            join_log_printf("ERROR: Station %.5s, joined trace too long\n", name);
+            join_log_printf("ERROR: Station %.5s%s, joined trace too long\n", name, suffix);
             return false;
         }
         n = static_cast<int64_t>(std::round(gap_samples));
     }
     if (-n > samples2) {
-        join_log_printf("WARNING: Station %.5s, overlap of %lld samples longer than trace 2, "
+        join_log_printf("WARNING: Station %.5s%s, overlap of %lld samples longer than trace 2, "
                         "trace 1 copied alone\n",
-                        name, static_cast<long long>(-n));
+                        name, suffix, static_cast<long long>(-n));
         return copy_trace_unchanged(session->input1, trace1.position, station, piece);
     }
     int64_t total = samples1 + n + samples2;
     if (total * sample_size > INT32_MAX) {
-        join_log_printf("ERROR: Station %.5s, joined trace too long\n", name);
+        join_log_printf("ERROR: Station %.5s%s, joined trace too long\n", name, suffix);
         return false;
     }
 
-    join_log_printf("Joining: %.5s:%c", name, static_cast<char>(station->key[SUDS_STATID_COMPONENT]));
+    join_log_printf("Joining: %.5s:%c%s", name,
+                    static_cast<char>(station->key[SUDS_STATID_COMPONENT]), suffix);
     if (n > 0)
         join_log_printf(" %.2f second padding.\n", n / static_cast<double>(rate));
     else if (n < 0)
@@ -222,6 +233,6 @@ bool join_traces(JoinSession *session)
         !pass_samples(session->input2, (samples2 - left_out) * sample_size, false, piece, &last2))
         return false;
     if (n <= -2 && samples1 > 0)
-        report_mismatch(name, samples1, last1, left_out, last_left_out);
+        report_mismatch(name, suffix, samples1, last1, left_out, last_left_out);
     return true;
 }

@@ -159,6 +159,7 @@ int feldrin_main(int argc, char **argv)
     bool closed = close_join_files(&session);
     close_join_log();
     free(session.stations);
+    free(session.channels);
     return joined && closed ? 0 : 1;
 }
 

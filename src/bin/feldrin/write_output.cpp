@@ -47,8 +47,9 @@ bool copy_struct_with_data(int16_t fd, int32_t position)
 bool copy_trace_unchanged(int16_t fd, int32_t position, const JoinStation *station,
                           uint8_t *piece)
 {
-    join_log_printf("\rCopying: %.5s\n",
-                    reinterpret_cast<const char *>(station->key + SUDS_STATID_STATION));
+    join_log_printf("\rCopying: %.5s%s\n",
+                    reinterpret_cast<const char *>(station->key + SUDS_STATID_STATION),
+                    join_channel_suffix(station));
     SudsStructBuffer buf;
     if (suds_seek(fd, position) != 1 || suds_read_struct(fd, &buf) != 1 ||
         suds_write_struct(join_output, &buf) != 1)
