@@ -541,9 +541,12 @@ def test_one_element_array_line(tmp):
     body = read(back)[12:]
     check(result.returncode == 0 and struct.unpack_from('<6f', body, 8) == (2.0, 0, 0, 0, 0, 0),
           'one-element moment tensor', result.stderr)
+    # Three of six is a damaged line, not an older one: the elements given
+    # are stored all the same.
     write(txt, text.replace('2.000000       ', '2.0 -1.5 0.25  ').encode())
     result = run('brelin', '/X', txt, back)
-    check(result.returncode == 0 and
+    check(result.returncode == 1 and
+          b'WARNING: wrong number of values for moment tensor at line: 7\n' in result.stderr and
           struct.unpack_from('<6f', read(back), 20) == (2.0, -1.5, 0.25, 0, 0, 0),
           'three-element moment tensor', result.stderr)
 

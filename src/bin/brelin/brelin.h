@@ -32,7 +32,7 @@ struct BrelinState {
     int32_t structure_count;              // comment blocks and structures
     int16_t end_of_input;                 // a read met the end of the input
     int16_t date_form;                    // READ_DATE_*
-    int32_t values_not_read;              // values reported as not read
+    int32_t values_not_read;              // values and lines reported unread
 };
 
 extern BrelinState brelin;
@@ -53,9 +53,17 @@ int16_t read_struct_line(void);
 // Prints the progress line of a structure about to be converted.
 void print_progress(int16_t type, int32_t data_length);
 
+// Warns "WARNING: <fault> at line: N" for the line in the buffer and counts
+// it: the run then ends with exit code 1.
+void report_line_fault(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
 // Warns that the value named what on the line in the buffer could not be
 // read, and counts it: the run then ends with exit code 1.
 void report_unread_value(const char *what);
+
+// True when the line in the buffer holds only blanks and tabs from column
+// on (also when it is shorter).
+bool line_is_blank_from(long column);
 
 // Writes the Comment that records this conversion. Returns 1 or 0.
 int16_t write_conversion_comment(void);
@@ -78,9 +86,15 @@ int16_t read_struct_block(void);
 // expanding embedded identifiers. Returns 1, or 0 when a line read failed.
 int16_t read_struct_fields(int32_t type, uint8_t *base);
 
+// parse_field_value's status when a line of singles gave neither one
+// element (as older files give it) nor all of them: those given are stored.
+constexpr int16_t FIELD_VALUE_COUNT_WRONG = 2;
+
 // Converts the value at the start of line into the field at dst (every
-// element given, for an array of singles). Returns 1, or 0 when no value of
-// the field's kind could be read there: the field then keeps its default.
+// element given, for an array of singles). Returns 1; 0 when no value of
+// the field's kind could be read there, the field keeping its default (an
+// array of singles: the elements before the one that could not be read are
+// stored); or FIELD_VALUE_COUNT_WRONG.
 int16_t parse_field_value(const char *line, uint8_t *dst, int32_t code, int32_t count);
 
 // read_data_lines' status when the data lines stopped early: the line in the
@@ -90,5 +104,6 @@ constexpr int16_t DATA_LINES_CUT_SHORT = 2;
 // Reads the data lines of image (data length above 0), whose tag was
 // written at tag_position, and appends them to the output. Returns 1, 0
 // after a printed failure, or DATA_LINES_CUT_SHORT after the warning for
-// missing data lines, with the tag's data length cut to the data read.
+// missing data lines. Whatever the status, the tag's data length is that of
+// the data written, so the output reads to its end.
 int16_t read_data_lines(SudsStructBuffer image, int32_t tag_position);

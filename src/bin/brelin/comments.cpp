@@ -121,17 +121,14 @@ int16_t apply_control_line(void)
     return 0;
 }
 
-int16_t read_comment_block(void)
-{
-    ++brelin.structure_count;
-    SudsStructBuffer image;
-    int32_t tag_position;
-    image.type = SudsType::Comment;
-    print_progress(SudsType::Comment, 0);
-    if (!begin_comment(&image, &tag_position))
-        return report_comment_failure();
+namespace {
 
-    int32_t text_bytes = 0;
+// Appends the text of the block's lines from the one in the buffer on,
+// obeying its control lines, and counts the bytes in *text_bytes. Leaves
+// the first line after the block in the buffer. Returns 1, or 0 after a
+// printed failure.
+int16_t append_block_lines(int32_t *text_bytes)
+{
     do {
         int16_t control = apply_control_line();
         if (control < 0)
@@ -143,13 +140,31 @@ int16_t read_comment_block(void)
                          (!brelin.line_had_end || suds_write_data(brelin.output_fd, "\n", 1) == 1);
             if (!wrote)
                 return report_comment_failure();
-            text_bytes += bytes + (brelin.line_had_end ? 1 : 0);
+            *text_bytes += bytes + (brelin.line_had_end ? 1 : 0);
         }
         if (!read_input_line())
             return 0;
     } while (!brelin.end_of_input && brelin.line_length > 0 && brelin.line[0] == ';');
-
-    if (!finish_comment(&image, tag_position, text_bytes))
-        return report_comment_failure();
     return 1;
+}
+
+}  // namespace
+
+int16_t read_comment_block(void)
+{
+    ++brelin.structure_count;
+    SudsStructBuffer image;
+    int32_t tag_position;
+    image.type = SudsType::Comment;
+    print_progress(SudsType::Comment, 0);
+    if (!begin_comment(&image, &tag_position))
+        return report_comment_failure();
+
+    int32_t text_bytes = 0;
+    int16_t status = append_block_lines(&text_bytes);
+    // Also when the block stopped the run: the Comment then keeps the text
+    // before the stop, and the file still reads to its end.
+    if (!finish_comment(&image, tag_position, text_bytes))
+        return status ? report_comment_failure() : 0;
+    return status;
 }

@@ -188,48 +188,37 @@ bool is_not_data_line(void)
     return brelin.line_length == 0 || brelin.line[0] == ';' || brelin.line[0] == '$';
 }
 
-// Reports the data lines missing from the line in the buffer on and cuts
-// the data length in the tag at tag_position to the bytes written. Returns
-// 1, or 0 after a printed write failure.
-int16_t cut_data_short(SudsStructBuffer image, int32_t tag_position, int64_t done, int64_t count,
-                       int32_t value_bytes)
+// Reports the data lines missing from the line in the buffer on.
+void report_missing_data_lines(int64_t done, int64_t count)
 {
     fprintf(stderr, "WARNING: data lines missing at line: %ld, %lld of %lld values read\n",
             static_cast<long>(brelin.line_number), static_cast<long long>(done),
             static_cast<long long>(count));
     ++brelin.values_not_read;
-    int32_t end_position = suds_tell(brelin.output_fd);
-    image.data_length = static_cast<int32_t>(done * value_bytes);
-    if (suds_seek(brelin.output_fd, tag_position) != 1 ||
-        !suds_write_struct(brelin.output_fd, &image) ||
-        suds_seek(brelin.output_fd, end_position) != 1)
-        return report_write_failure();
-    return 1;
 }
 
 // Reads count values laid out as layout says and appends them. Returns 1,
 // 0 after a printed failure, or DATA_LINES_CUT_SHORT when a line that is no
 // data line came first (the writer's no-data note is consumed, any other
 // such line stays in the buffer for the dispatcher).
-int16_t read_value_lines(const SudsStructBuffer &image, int32_t tag_position,
-                         const ValueLayout &layout, int64_t count)
+int16_t read_value_lines(const ValueLayout &layout, int64_t count)
 {
     int64_t done = 0;
     while (done < count) {
         if (!read_struct_line())
             return 0;
         if (is_not_data_line()) {
-            if (!cut_data_short(image, tag_position, done, count, layout.value_bytes))
-                return 0;
+            report_missing_data_lines(done, count);
             return strcmp(brelin.line, NO_DATA_NOTE) == 0 ? 1 : DATA_LINES_CUT_SHORT;
         }
         uint8_t values[32];
         int32_t used = 0;
+        int32_t taken = 0;
         bool line_read = true;
-        for (int32_t k = 0; k < layout.values_per_line && done < count; ++k, ++done) {
+        for (; taken < layout.values_per_line && done < count; ++taken, ++done) {
             // Each value is read from its own columns only.
             char column[32] = {};
-            long start = static_cast<long>(k) * layout.columns;
+            long start = static_cast<long>(taken) * layout.columns;
             if (start < brelin.line_length) {
                 long width = brelin.line_length - start;
                 if (width > layout.columns)
@@ -242,15 +231,17 @@ int16_t read_value_lines(const SudsStructBuffer &image, int32_t tag_position,
         }
         if (!line_read)
             report_unread_value("data value");
+        if (!line_is_blank_from(static_cast<long>(taken) * layout.columns))
+            report_line_fault("extra data values");
         if (!suds_write_data(brelin.output_fd, values, used))
             return report_write_failure();
     }
     return 1;
 }
 
-}  // namespace
-
-int16_t read_data_lines(SudsStructBuffer image, int32_t tag_position)
+// Reads the data lines of image and appends them; returns as
+// read_data_lines does, the tag not yet mended.
+int16_t read_data_block(const SudsStructBuffer &image)
 {
     if (image.type == SudsType::ChannelSet)
         return read_channel_entries(image);
@@ -289,5 +280,33 @@ int16_t read_data_lines(SudsStructBuffer image, int32_t tag_position)
                 static_cast<long>(image.data_length), static_cast<long>(brelin.line_number));
         return 0;
     }
-    return read_value_lines(image, tag_position, *layout, count);
+    return read_value_lines(*layout, count);
+}
+
+// Rewrites the tag at tag_position with written as image's data length and
+// returns to where the output stood. Returns 1 or 0 (library text left).
+int16_t rewrite_data_length(SudsStructBuffer image, int32_t tag_position, int32_t written)
+{
+    int32_t end_position = suds_tell(brelin.output_fd);
+    image.data_length = written;
+    return end_position >= 0 && suds_seek(brelin.output_fd, tag_position) == 1 &&
+           suds_write_struct(brelin.output_fd, &image) == 1 &&
+           suds_seek(brelin.output_fd, end_position) == 1;
+}
+
+}  // namespace
+
+int16_t read_data_lines(SudsStructBuffer image, int32_t tag_position)
+{
+    int32_t data_start = suds_tell(brelin.output_fd);
+    int16_t status = read_data_block(image);
+    // Whatever ended the block (missing lines, the end of the input, a
+    // refused length), the tag must announce the bytes that follow it, or
+    // the file cannot be read past this structure.
+    int32_t data_end = suds_tell(brelin.output_fd);
+    if (data_start < 0 || data_end < 0 || data_end - data_start == image.data_length)
+        return status;
+    if (!rewrite_data_length(image, tag_position, data_end - data_start) && status != 0)
+        return report_write_failure();
+    return status;
 }

@@ -1,6 +1,7 @@
 // BRELIN's files, line reader and line dispatch: '$' lines start a
 // structure, blocks of ';' lines become Comments, anything else is passed
 // over. Lines are read whole, however long, with "\n" or "\r\n" ends.
+#include <cstdarg>
 #include <cstdlib>
 
 #include "brelin.h"
@@ -48,11 +49,28 @@ void print_progress(int16_t type, int32_t data_length)
     fflush(stdout);
 }
 
+void report_line_fault(const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    fputs("WARNING: ", stderr);
+    vfprintf(stderr, format, args);
+    va_end(args);
+    fprintf(stderr, " at line: %ld\n", static_cast<long>(brelin.line_number));
+    ++brelin.values_not_read;
+}
+
 void report_unread_value(const char *what)
 {
-    fprintf(stderr, "WARNING: cannot read %s at line: %ld\n", what,
-            static_cast<long>(brelin.line_number));
-    ++brelin.values_not_read;
+    report_line_fault("cannot read %s", what);
+}
+
+bool line_is_blank_from(long column)
+{
+    for (long k = column; k < brelin.line_length; ++k)
+        if (brelin.line[k] != ' ' && brelin.line[k] != '\t')
+            return false;
+    return true;
 }
 
 namespace {
@@ -113,6 +131,7 @@ int16_t run_ascii_reader(void)
             fprintf(stderr, "%s\n", suds_error_text());
         return 0;
     }
-    // What was written stays, but a value that was not read fails the run.
+    // What was written stays, but a value or line that was not read fails
+    // the run.
     return converted && brelin.values_not_read == 0;
 }

@@ -241,9 +241,7 @@ int16_t store_time32(const char *line, uint8_t *dst)
         return 0;
     seconds = std::trunc(seconds);
     if (!(seconds >= INT32_MIN && seconds <= INT32_MAX)) {
-        fprintf(stderr, "WARNING: time out of range at line: %ld\n",
-                static_cast<long>(brelin.line_number));
-        ++brelin.values_not_read;
+        report_line_fault("time out of range");
         return 1;
     }
     suds_store_int32(dst, static_cast<int32_t>(seconds));
@@ -261,20 +259,30 @@ int16_t store_time(const char *line, uint8_t *dst)
 }
 
 // Stores up to count singles given one after the other on line; elements
-// not given keep their value (a line of one element sets the first only).
-// Returns 0 when not even the first is there.
+// not given keep their value (a line of one element sets the first only,
+// as older files give it). Returns 1 for one element or all count of them
+// and nothing else before the description; 0 when a text that is no number
+// stands among them or not even the first is there; FIELD_VALUE_COUNT_WRONG
+// for any other number of elements. What was read is stored either way.
 int16_t store_floats(const char *line, uint8_t *dst, int32_t count)
 {
     const char *p = line;
-    for (int32_t k = 0; k < count; ++k) {
+    int32_t given = 0;
+    for (;;) {
         char *end;
         float value = strtof(p, &end);
         if (end == p)
-            return k > 0;
-        suds_store_float(dst + 4 * k, value);
+            break;
+        if (given < count)
+            suds_store_float(dst + 4 * given, value);
+        ++given;
         p = end;
     }
-    return 1;
+    if (count <= 1)
+        return given > 0;
+    if (given == 0 || !at_value_end(p))
+        return 0;
+    return given == 1 || given == count ? 1 : FIELD_VALUE_COUNT_WRONG;
 }
 
 // Stores the integer of line in bytes (1, 2 or 4, low bits kept). Returns
@@ -347,6 +355,25 @@ int16_t parse_field_value(const char *line, uint8_t *dst, int32_t code, int32_t 
     }
 }
 
+namespace {
+
+// Reads the line of a field record that has one value line into the field,
+// reporting what it could not read. Returns 1, or 0 when the line read
+// failed.
+int16_t read_value_line(const SudsFieldDesc &record, uint8_t *field)
+{
+    if (!read_struct_line())
+        return 0;
+    int16_t status = parse_field_value(brelin.line, field, record.field_type, record.count);
+    if (status == 0)
+        report_unread_value(record.description);
+    else if (status == FIELD_VALUE_COUNT_WRONG)
+        report_line_fault("wrong number of values for %s", record.description);
+    return 1;
+}
+
+}  // namespace
+
 int16_t read_struct_fields(int32_t type, uint8_t *base)
 {
     for (int32_t index = suds_first_field[type];
@@ -367,10 +394,8 @@ int16_t read_struct_fields(int32_t type, uint8_t *base)
                 return 0;
             break;
         default:
-            if (!read_struct_line())
+            if (!read_value_line(record, field))
                 return 0;
-            if (!parse_field_value(brelin.line, field, record.field_type, record.count))
-                report_unread_value(record.description);
             break;
         }
     }
@@ -402,15 +427,24 @@ int16_t read_struct_block(void)
         fprintf(stderr, "%s\n", suds_error_text());
         return 0;
     }
-    if (image.data_length != 0) {
-        int16_t status = read_data_lines(image, tag_position);
-        if (status == 0)
-            return 0;
-        if (status == DATA_LINES_CUT_SHORT)
-            return 1;
+    if (image.data_length == 0) {
+        // The structure's last line is consumed: hand the next one to the
+        // dispatcher, so a value that begins with '$' is never taken for a
+        // structure line.
+        return read_input_line();
     }
-    // The structure's last line is consumed: hand the next one to the
-    // dispatcher, so a value that begins with '$' is never taken for a
-    // structure line.
-    return read_input_line();
+    int16_t status = read_data_lines(image, tag_position);
+    if (status == 0)
+        return 0;
+    if (status == DATA_LINES_CUT_SHORT)
+        return 1;
+    if (!read_input_line())
+        return 0;
+    // The writer ends a structure's data with an empty line, the next
+    // structure or comment, or the end of the file: any other line is one
+    // data line too many.
+    if (!brelin.end_of_input && !line_is_blank_from(0) && brelin.line[0] != '$' &&
+        brelin.line[0] != ';')
+        report_line_fault("data line beyond the data");
+    return 1;
 }
