@@ -129,11 +129,12 @@ def test_directory_and_cleaning(binary, work):
 
 
 def test_channel_index(binary, work):
-    """Keys by station name (four characters, upper case), order of first
-    occurrence, later traces win, StationComp after its trace."""
-    path = sf.write(
-        os.path.join(work, 'index.sud'),
+    """Keys by the whole station name in upper case (bytes after its end
+    ignored), order of first occurrence, later traces win with a warning
+    that names the trace left out, StationComp after its trace."""
+    pieces = [
         sf.comment('not indexed'),
+        sf.descrip_trace(sf.station_id(b'ZED\0X'), START, 'i', [3]),
         sf.descrip_trace(sf.station_id('zed'), START, 'i', [1]),
         sf.descrip_trace(sf.station_id('ABCDE'), START, 'i', [1, 1]),
         sf.station_comp(sf.station_id('abcd'), channel=4),
@@ -141,15 +142,75 @@ def test_channel_index(binary, work):
         sf.descrip_trace(sf.station_id('NET', network='UNK'), START, 'i', [5]),
         sf.station_comp(sf.station_id('net', network='unk'), channel=6),
         sf.descrip_trace(sf.station_id('NET', network='unk'), START, 'i', [6]),
-        sf.station_comp(sf.station_id('zed'), channel=2))
+        sf.station_comp(sf.station_id('zed'), channel=2)]
+    path = sf.write(os.path.join(work, 'index.sud'), *pieces)
     code, out = run(binary, path, cwd=work)
     check(code == 0, 'index: exit code %d\n%s' % (code, out))
     check(out.count('Indexing input file: %s\n\n' % path) == 1, 'index: indexing line')
     lines = [line.split(' -> ')[0] for line in out.splitlines() if ' -> ' in line]
-    check(lines == ['STN:ZED, CHN:2', 'STN:ABCD, CHN:4', 'STN:NET, CHN:0', 'STN:NET, CHN:6'],
-          'index: entries %s' % lines)
-    matrix = load(os.path.join(work, '%s-ABCD-4.mat' % START_TEXT))['ABCD_4']
-    check(np.array_equal(matrix[:, 0], [2, 2, 2]), 'index: later trace wins')
+    check(lines == ['STN:ZED, CHN:2', 'STN:ABCDE, CHN:0', 'STN:ABCD, CHN:4', 'STN:NET, CHN:0',
+                    'STN:NET, CHN:6'], 'index: entries %s' % lines)
+    replaced = len(pieces[0])
+    check([line for line in out.splitlines() if 'WARNING' in line] == [
+        'WARNING: station ZED component z has a later DescripTrace: the one at byte %d '
+        '(begins 05/23/99 14:25:01.750, 1 samples) is not exported in: %s' % (replaced, path)],
+          'index: warning for the trace left out\n' + out)
+    for stem, variable, values, what in [('ZED-2', 'ZED_2', [1], 'later trace wins'),
+                                         ('ABCDE-0', 'ABCDE_0', [1, 1], 'five letters apart')]:
+        name = os.path.join(work, '%s-%s.mat' % (START_TEXT, stem))
+        check(os.path.exists(name) and np.array_equal(load(name)[variable][:, 0], values),
+              'index: ' + what)
+
+
+def test_name_collisions(binary, work):
+    """Channels whose names come out alike are never written over one
+    another in one run: the later one gets "_2", "_3", ... before ".mat"
+    (and in its variable name) and a warning names both files; a file left
+    by an earlier run is still replaced."""
+    xx, yy, zz = (sf.long_station_id(network, 'ABC', component) for network, component in
+                  [('XX', 'HHZ'), ('YY', 'HHZ'), ('ZZ', 'HHZ_2')])
+    cases = [
+        # name, pieces, (file stem, variable, samples, stem it collided with)
+        ('components without StationComp',
+         [sf.descrip_trace(sf.station_id('ABC', component=c), START, 'i', [n, -n])
+          for n, c in enumerate('zne', start=1)],
+         [('ABC-0', 'ABC_0', [1, -1], None), ('ABC-0_2', 'ABC_0_2', [2, -2], 'ABC-0'),
+          ('ABC-0_3', 'ABC_0_3', [3, -3], 'ABC-0')]),
+        ('unset channels', [piece for n, c in enumerate('zn', start=1) for piece in (
+            sf.station_comp(sf.station_id('ABC', component=c), channel=sf.NO_VALUE),
+            sf.descrip_trace(sf.station_id('ABC', component=c), START, 'l', [n]))],
+         [('ABC--32767', 'ABC_-32767', [1], None),
+          ('ABC--32767_2', 'ABC_-32767_2', [2], 'ABC--32767')]),
+        ('one station in two networks, and a suffix that is a name',
+         [sf.descrip_trace(sf.station_id('ABC', network=long_id[:2]), START, 'i', [n],
+                           long_id=long_id) for n, long_id in enumerate([xx, yy, zz], 1)],
+         [('ABC-HHZ', 'ABC_HHZ', [1], None), ('ABC-HHZ_2', 'ABC_HHZ_2', [2], 'ABC-HHZ'),
+          ('ABC-HHZ_2_2', 'ABC_HHZ_2_2', [3], 'ABC-HHZ_2')]),
+    ]
+
+    def mat_path(stem):
+        return os.path.join(work, '%s-%s.mat' % (START_TEXT, stem))
+
+    for name, pieces, expected in cases:
+        for old in os.listdir(work):
+            os.remove(os.path.join(work, old))
+        # Left by an earlier run: replaced as before.
+        with open(mat_path(expected[0][0]), 'wb') as stream:
+            stream.write(b'old' * 100)
+        path = sf.write(os.path.join(work, 'same.sud'), *pieces)
+        code, out = run(binary, path, cwd=work)
+        check(code == 0, 'collisions, %s: exit code %d\n%s' % (name, code, out))
+        made = sorted(os.path.join(work, f) for f in os.listdir(work) if f.endswith('.mat'))
+        check(made == sorted(mat_path(stem) for stem, _, _, _ in expected),
+              'collisions, %s: files %s' % (name, made))
+        for stem, variable, values, _ in expected:
+            matrix = load(mat_path(stem)).get(variable) if os.path.exists(mat_path(stem)) else None
+            check(matrix is not None and np.array_equal(matrix[:, 0], values),
+                  'collisions, %s: %s holds %s' % (name, stem, values))
+        warnings = [line for line in out.splitlines() if 'WARNING' in line]
+        wanted = ['WARNING: %s was already written in this run, this channel goes to: %s'
+                  % (mat_path(taken), mat_path(stem)) for stem, _, _, taken in expected if taken]
+        check(warnings == wanted, 'collisions, %s: warnings\n%s' % (name, out))
 
 
 def test_bad_traces(binary, work):
@@ -175,7 +236,8 @@ def test_bad_traces(binary, work):
 
 
 def test_errors(binary, work):
-    """Usage, missing input, no waveform data, not SUDS, a lone StationComp."""
+    """Usage, missing input, no waveform data, not SUDS, a lone StationComp,
+    no trace that could be converted."""
     banner = 'SUDS to MATLAB Version 4 MAT-File Format conversion - Version Win32 1.20\n\n'
     code, out = run(binary, cwd=work)
     check(code == 1 and out.startswith(banner + 'Usage: PELARO InputFileSpec\n\nSwitches:\n')
@@ -210,6 +272,17 @@ def test_errors(binary, work):
         '\nERROR: input file contains no waveform data: %s\n' % lone) and '.mat' not in out
           and not any(name.endswith('.mat') for name in os.listdir(work)),
           'lone StationComps\n' + out)
+
+    # Every trace of a type without a conversion: nothing written is no success.
+    skipped = sf.write(os.path.join(work, 'skipped.sud'),
+                       sf.station_comp(sf.station_id('ONE'), channel=1),
+                       sf.descrip_trace(sf.station_id('ONE'), START, 'x', [], data=b'\1\2'),
+                       sf.descrip_trace(sf.station_id('TWO'), START, '\0', [], data=b'\1\2'))
+    code, out = run(binary, skipped, cwd=work)
+    check(code == 1 and out.count('WARNING: no conversion for data type') == 2 and out.endswith(
+        '\nERROR: no trace could be converted: %s\n' % skipped)
+          and not any(name.endswith('.mat') for name in os.listdir(work)),
+          'no trace converted\n' + out)
 
 
 def test_unpaired_channels(binary, work):
@@ -252,7 +325,8 @@ def main():
     parser.add_argument('--bin', required=True)
     binary = os.path.join(parser.parse_args().bin, 'pelaro')
     tests = [test_sample_types, test_naming, test_directory_and_cleaning,
-             test_channel_index, test_bad_traces, test_errors, test_unpaired_channels]
+             test_channel_index, test_name_collisions, test_bad_traces, test_errors,
+             test_unpaired_channels]
     for test in tests:
         with tempfile.TemporaryDirectory() as work:
             test(binary, work)

@@ -39,11 +39,12 @@ def long_station_id(network='', station='', component=''):
     return text(network, 8) + text(station, 16) + text(component, 8)
 
 
-def station_comp(sid, channel=0, azimuth=NO_VALUE, incidence=NO_VALUE):
+def station_comp(sid, channel=0, azimuth=NO_VALUE, incidence=NO_VALUE, long_id=None):
     body = bytearray(108)
     body[0:12] = sid
     struct.pack_into('<hh', body, 12, azimuth, incidence)
     struct.pack_into('<h', body, 60, channel)
+    body[76:108] = long_id if long_id is not None else long_station_id()
     return structure(5, body)
 
 

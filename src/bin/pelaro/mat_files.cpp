@@ -1,7 +1,7 @@
 // PELARO's conversion: index the input's channels, then per channel read its
 // DescripTrace again and write a MATLAB version 4 MAT file holding one column
 // of doubles. Traces without a conversion and channels without a trace are
-// skipped with a warning.
+// skipped with a warning; a run that converts no trace at all fails.
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -43,9 +43,9 @@ bool write_mat_header(int32_t rows)
     return true;
 }
 
-// Writes the MAT file of one channel, or skips a trace PELARO cannot
-// convert. Returns false after a printed failure.
-bool write_channel(const ChannelIndexEntry *entry)
+// Writes the MAT file of one channel, counting it in *written_files, or skips a
+// trace PELARO cannot convert. Returns false after a printed failure.
+bool write_channel(const ChannelIndexEntry *entry, int32_t *written_files)
 {
     // A StationComp whose trace was trimmed away (or never written) has no
     // samples to export; the other channels still are.
@@ -74,6 +74,12 @@ bool write_channel(const ChannelIndexEntry *entry)
     pelaro.output = fopen(pelaro.output_path, "w+b");
     if (pelaro.output == nullptr) {
         console_printf("\nERROR: Unable to open output file: %s\n", pelaro.output_path);
+        return false;
+    }
+    ++*written_files;
+    if (!remember_mat_file()) {
+        platform_close(pelaro.output);
+        pelaro.output = nullptr;
         return false;
     }
     bool written = write_mat_header(samples) && write_mat_samples(samples, data_type);
@@ -105,9 +111,16 @@ bool write_mat_files(void)
         return false;
     }
     bool converted = true;
+    int32_t written_files = 0;
     for (int32_t i = 0; i < count && converted; i++)
-        converted = write_channel(&entries[i]);
+        converted = write_channel(&entries[i], &written_files);
     free(entries);
+    forget_mat_files();
     suds_close(pelaro.input_fd);
+    // Every trace skipped: no output, and no success either.
+    if (converted && written_files == 0) {
+        console_printf("\nERROR: no trace could be converted: %s\n", pelaro.input_path);
+        return false;
+    }
     return converted;
 }

@@ -23,20 +23,31 @@ struct PelaroState {
     int16_t input_fd;                     // SUDS descriptor of the input
     SudsStructBuffer image;               // the structure just read
     FILE *output;                         // the MAT file being written
+    char **written_paths;                 // MAT files written in this run
+    int32_t written_count;
 };
 
 extern PelaroState pelaro;
 
 // Writes one MAT file per channel of the input. Returns true when every
-// channel was written or skipped with a warning, false after a printed
-// failure (files finished before stay on disk).
+// channel was written or skipped with a warning and at least one was
+// written, false after a printed failure (files finished before stay on
+// disk), also when no trace could be converted.
 bool write_mat_files(void);
 
 // Builds pelaro.output_path and pelaro.variable_name for the DescripTrace in
-// pelaro.image and the channel's entry, and prints the progress line.
-// Returns true, or false after printing why (a path that does not fit or
-// that names the input itself).
+// pelaro.image and the channel's entry, and prints the progress line. A name
+// this run already wrote gets a suffix "_2", "_3", ... (file and variable)
+// and a WARNING naming both files. Returns true, or false after printing why
+// (a path that does not fit or that names the input itself).
 bool name_mat_file(const ChannelIndexEntry *entry);
+
+// Adds pelaro.output_path to the files written in this run. Returns true, or
+// false after printing "out of memory".
+bool remember_mat_file(void);
+
+// Frees the list of files written in this run.
+void forget_mat_files(void);
 
 // Returns the bytes of one sample of the data type letter that PELARO can
 // write (the six integer letters, set into sample_format, and 'f', 'd'), or

@@ -1,8 +1,16 @@
 // The channel index of the converters that export one trace per channel: one
-// pass over a SUDS file that records, per distinct StationIdentifier, where
-// its last StationComp and last DescripTrace lie and the trace's timing; the
-// reader that goes back to those positions, the bound on how many samples a
-// trace's data block really holds, and the warning that names a channel.
+// pass over a SUDS file that records, per channel, where its last StationComp
+// and last DescripTrace lie and the trace's timing; the reader that goes back
+// to those positions, the bound on how many samples a trace's data block
+// really holds, and the warning that names a channel.
+//
+// A channel is a StationIdentifier (station name compared whole and in upper
+// case) together with its DescripTrace's LongStationIdentifier, so channels
+// that share one short identifier are told apart by their long ones. A
+// StationComp belongs to the channel of its short identifier whose trace has
+// an equal long identifier; one whose long identifier matches no such trace
+// belongs to every channel of its short identifier that has no StationComp
+// of its own, and is a channel by itself (without trace) when there is none.
 #pragma once
 
 #include <cstdint>
@@ -11,9 +19,11 @@
 #include "time_calendar.h"
 
 // One channel: its key and what the last StationComp and DescripTrace of that
-// key in the file said. Positions are tag offsets, -1 when not seen.
+// channel in the file said. Positions are tag offsets, -1 when not seen.
 struct ChannelIndexEntry {
-    uint8_t key[SUDS_STATID_SIZE];   // StationIdentifier body, name normalised
+    uint8_t key[SUDS_STATID_SIZE];          // StationIdentifier body, name normalised
+    uint8_t long_id[SUDS_LONGSTATID_SIZE];  // the trace's LongStationIdentifier,
+                                            // the StationComp's for a channel without trace
     int32_t station_comp_position;   // -1 until a StationComp is seen
     int16_t channel;                 // StationComp channel; 0 until one is seen
     int32_t descrip_trace_position;  // -1 until a DescripTrace is seen
@@ -25,18 +35,14 @@ struct ChannelIndexEntry {
 
 // Indexes the file open as fd (mode 1, at its first structure), reading each
 // structure into image. Sets *entries to none, prints "Indexing input file:"
-// with input_path, then reads to the end. Returns the entry count, the array
-// (owned by the caller, freed with free) in first-occurrence order; returns 0
-// with *entries none after a read failure (the library's text printed) or an
-// allocation failure (its message printed). The file is left at its end.
+// with input_path, then reads to the end; a DescripTrace that a later one of
+// the same channel replaces is named in a WARNING. Returns the entry count,
+// the array (owned by the caller, freed with free) in the order in which the
+// channels' first structures occur; returns 0 with *entries none after a read
+// failure (the library's text printed) or an allocation failure (its message
+// printed). The file is left at its end.
 int32_t chanindex_build(int16_t fd, SudsStructBuffer *image, const char *input_path,
                         ChannelIndexEntry **entries);
-
-// Returns the entry whose key equals the first 12 bytes of body, appending a
-// new one with that key when there is none; returns none (array freed, count
-// unchanged) when growing failed.
-ChannelIndexEntry *chanindex_find_or_add(ChannelIndexEntry **entries, int32_t *count,
-                                         const uint8_t *body);
 
 // Grows *entries by one entry set to the new-entry values and increments
 // *count. Returns true; on an allocation failure prints "out of memory",
@@ -44,8 +50,10 @@ ChannelIndexEntry *chanindex_find_or_add(ChannelIndexEntry **entries, int32_t *c
 bool chanindex_grow(ChannelIndexEntry **entries, int32_t *count);
 
 // Prints "WARNING: station <name> component <letter> <what> in: <input_path>"
-// for the entry's key (the name as the index normalised it, any byte that is
-// not printable shown as '?'): a channel skipped or written incomplete.
+// for the entry's key (the name as the index normalised it), with the long
+// identifier's text in parentheses after the letter when it is set; any byte
+// that is not printable is shown as '?'. Names a channel skipped, written
+// incomplete or whose trace was replaced.
 void chanindex_warn_channel(const ChannelIndexEntry *entry, const char *what,
                             const char *input_path);
 
