@@ -273,6 +273,68 @@ def test_unpaired_channels(binary, work):
           'unpaired: samples %s' % decoded)
 
 
+def test_no_trace_converted(binary, work):
+    """When every trace is skipped (no integer samples, a start time or rate
+    WID2 cannot hold) the run fails and leaves no output: none is created,
+    and an earlier one of that name keeps its bytes."""
+    sid = sf.station_id('ONE')
+    cases = [
+        ('floats and doubles', [sf.station_comp(sid), sf.descrip_trace(sid, START, 'f', [1.5]),
+                                sf.descrip_trace(sf.station_id('TWO'), START, 'd', [2.5])]),
+        ('hostile start and rate', [sf.descrip_trace(sid, float('nan'), 'i', [1]),
+                                    sf.descrip_trace(sf.station_id('TWO'), START, 'l', [2],
+                                                     rate=1e30),
+                                    sf.station_comp(sf.station_id('SC'))]),
+    ]
+    earlier = b'WID2 an earlier output of this name\n'
+    for name, pieces in cases:
+        for keep in (False, True):
+            path = sf.write(os.path.join(work, 'skip.sud'), *pieces)
+            output = os.path.join(work, 'skip.gse')
+            if keep:
+                with open(output, 'wb') as stream:
+                    stream.write(earlier)
+            code, out = run(binary, 'skip.sud', cwd=work)
+            check(code == 1 and out.count('WARNING:') >= 2 and out.endswith(
+                '\nERROR: no trace could be converted: %s\n' % path),
+                  'no trace, %s: exit %d\n%s' % (name, code, out))
+            if keep:
+                with open(output, 'rb') as stream:
+                    check(stream.read() == earlier, 'no trace, %s: earlier output changed' % name)
+                os.remove(output)
+            else:
+                check(not os.path.exists(output), 'no trace, %s: output created' % name)
+
+
+def test_control_bytes_in_names(binary, work):
+    """A line end or another control byte in a station or component name is
+    written as a blank, so each WID2 line stays one line of its columns."""
+    cases = [
+        # long network, station, component; short station, component; columns 30-38
+        ('XX', 'AB\nC', 'H\rZ', 'ABC', 'h', 'AB C  H Z'),
+        ('XX', '\tXYZ\x7f', 'HH\x1b', 'XYZ', 'h', ' XYZ  HH '),
+        ('', '', '', 'X\nY', '\n', 'X Y      '),
+        ('', '', '', '\r\n', 'z', '        Z'),
+    ]
+    pieces = []
+    for number, (network, station, component, short, letter, _) in enumerate(cases):
+        sid = sf.station_id(short, component=letter)
+        pieces.append(sf.descrip_trace(sid, START, 'i', [number, 7],
+                                       long_id=sf.long_station_id(network, station, component)))
+    sf.write(os.path.join(work, 'ctl.sud'), *pieces)
+    code, out = run(binary, 'ctl.sud', cwd=work)
+    check(code == 0, 'control bytes: exit %d\n%s' % (code, out))
+    try:
+        blocks = read_blocks(os.path.join(work, 'ctl.gse'))
+    except (AssertionError, IndexError, OSError) as error:
+        blocks = []
+        check(False, 'control bytes: the GSE file does not read as blocks: %r' % error)
+    check([block[0][29:38] for block in blocks] == [case[-1] for case in cases] and
+          all(len(block[0]) == 105 for block in blocks) and
+          [decode_block(block)[0] for block in blocks] == [[n, 7] for n in range(len(cases))],
+          'control bytes: WID2 lines %s' % [block[0] for block in blocks])
+
+
 def f32(value):
     return struct.unpack('<f', struct.pack('<f', value))[0]
 
@@ -370,7 +432,8 @@ def main():
     parser.add_argument('--bin', required=True)
     binary = os.path.join(parser.parse_args().bin, 'gorval')
     for test in [test_round_trip, test_wid2_lines, test_bad_traces, test_names_and_errors,
-                 test_unpaired_channels, test_hostile_header_values, test_many_channels]:
+                 test_unpaired_channels, test_no_trace_converted, test_control_bytes_in_names,
+                 test_hostile_header_values, test_many_channels]:
         with tempfile.TemporaryDirectory() as work:
             test(binary, work)
     print('%d failures' % len(failures))

@@ -2,7 +2,8 @@
 // StationComp and DescripTrace again and write the WID2 line, the DAT2 block
 // and the CHK2 line. Traces whose samples are not integers or whose start
 // time or rate WID2 cannot hold, and channels without a trace, are skipped
-// with a warning.
+// with a warning. The output is created for the first trace written, so a
+// run that converts no trace leaves no file (and fails).
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +29,19 @@ float component_angle(int32_t field)
 bool has_integer_samples(char data_type)
 {
     return data_type != '\0' && strchr("2ilqsu", data_type) != nullptr;
+}
+
+// Creates the output file unless it is open already. Returns true, or false
+// after printing that it cannot be created.
+bool open_output(void)
+{
+    if (gorval.output == nullptr)
+        gorval.output = fopen(gorval.output_path, "w");
+    if (gorval.output == nullptr) {
+        console_printf("\nERROR: Unable to open output file: %s\n", gorval.output_path);
+        return false;
+    }
+    return true;
 }
 
 // Writes the WID2, DAT2 and CHK2 lines of one channel, or skips a trace
@@ -71,6 +85,8 @@ bool write_channel(const ChannelIndexEntry *entry)
     if (!has_station_comp)
         chanindex_warn_channel(entry, "has no StationComp, angles written unset",
                                gorval.input_path);
+    if (!open_output())
+        return false;
     set_sample_format(data_type);
     int32_t samples = chanindex_trace_samples(suds_load_int32(body + SUDS_DESCRIPTRACE_SAMPLES),
                                               gorval.image.data_length,
@@ -98,22 +114,21 @@ bool convert_to_gse(void)
         suds_close(gorval.input_fd);
         return false;
     }
-    gorval.output = fopen(gorval.output_path, "w");
-    if (gorval.output == nullptr) {
-        console_printf("\nERROR: Unable to open output file: %s\n", gorval.output_path);
-        free(entries);
-        suds_close(gorval.input_fd);
-        return false;
-    }
     bool converted = true;
     for (int32_t i = 0; i < count && converted; i++)
         converted = write_channel(&entries[i]);
     free(entries);
+    suds_close(gorval.input_fd);
+    if (gorval.output == nullptr) {
+        // Every trace skipped: an earlier output of this name stays as it was.
+        if (converted)
+            console_printf("\nERROR: no trace could be converted: %s\n", gorval.input_path);
+        return false;
+    }
     if (platform_close(gorval.output) != 0 && converted) {
         printf("\nERROR: Write error to output file!\n");
         converted = false;
     }
     gorval.output = nullptr;
-    suds_close(gorval.input_fd);
     return converted;
 }

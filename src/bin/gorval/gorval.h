@@ -40,9 +40,11 @@ struct GorvalState {
 
 extern GorvalState gorval;
 
-// Writes every channel of the input into gorval.output_path. Returns true
-// when every channel was written or skipped with a warning, false after a
-// printed failure (what was written stays in the file).
+// Writes every channel of the input into gorval.output_path, created for the
+// first trace written. Returns true when every channel was written or
+// skipped with a warning and at least one trace was written, false after a
+// printed failure (what was written stays in the file; when no trace could
+// be converted no file was created).
 bool convert_to_gse(void);
 
 // True when the WID2 line can hold the start time (finite, years 1 to 9999)

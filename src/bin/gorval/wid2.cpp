@@ -11,12 +11,14 @@
 
 namespace {
 
-// Copies the text at field, up to its NUL but never beyond max_length
-// characters, into text (max_length + 1 bytes).
-void copy_field(char *text, const uint8_t *field, size_t max_length)
+// Copies the name at field, up to its NUL but never beyond max_length
+// characters, into text (max_length + 1 bytes). A control byte (a line end
+// above all) would break the WID2 line: it is written as a blank.
+void copy_name(char *text, const uint8_t *field, size_t max_length)
 {
     size_t length = strnlen(reinterpret_cast<const char *>(field), max_length);
-    memcpy(text, field, length);
+    for (size_t i = 0; i < length; i++)
+        text[i] = iscntrl(field[i]) ? ' ' : static_cast<char>(field[i]);
     text[length] = '\0';
 }
 
@@ -82,8 +84,8 @@ bool write_wid2(FILE *output, int32_t samples, float horizontal_angle, float ver
     if (long_id[SUDS_LONGSTATID_COMPONENT] != '\0') {
         char station[SUDS_LONGSTATID_STATION_LENGTH];
         char component[SUDS_LONGSTATID_COMPONENT_LENGTH];
-        copy_field(station, long_id + SUDS_LONGSTATID_STATION, sizeof station - 1);
-        copy_field(component, long_id + SUDS_LONGSTATID_COMPONENT, sizeof component - 1);
+        copy_name(station, long_id + SUDS_LONGSTATID_STATION, sizeof station - 1);
+        copy_name(component, long_id + SUDS_LONGSTATID_COMPONENT, sizeof component - 1);
         length = snprintf(gorval.line, sizeof gorval.line,
                           "WID2 %04d/%02d/%02d %02d:%02d:%06.3lf %-5.5s %3.3s      CM6 %8ld "
                           "%11.6f %10.2E %7.3f        %5.1f %4.1f\n",
@@ -92,7 +94,7 @@ bool write_wid2(FILE *output, int32_t samples, float horizontal_angle, float ver
                           vertical_angle);
     } else {
         char station[SUDS_STATID_STATION_LENGTH + 1];
-        copy_field(station, body + SUDS_STATID_STATION, SUDS_STATID_STATION_LENGTH);
+        copy_name(station, body + SUDS_STATID_STATION, SUDS_STATID_STATION_LENGTH);
         // A component byte that is no printable letter would break the line.
         int component = toupper(body[SUDS_STATID_COMPONENT]);
         if (!isprint(component))
