@@ -43,6 +43,12 @@ def line(station='', p=None, s=None, coda=None):
     return ''.join(columns)
 
 
+def labelled(feature, network, station, component):
+    """feature (tag, body) with a LongStationIdentifier at body offset 48."""
+    start = 12 + 48
+    return feature[:start] + sf.long_station_id(network, station, component) + feature[start + 32:]
+
+
 def phase_lines(binary, work, *structures, args=()):
     path = sf.write(os.path.join(work, 'ev.sud'), *structures)
     code, out = run(binary, *args, path, cwd=work)
@@ -56,10 +62,34 @@ def test_lines(binary, work):
     abc, abc2 = sf.station_id('abc1'), sf.station_id('ABC2', component='n')
     t = epoch(1999, 5, 23, 14, 25, 7.456)
     p_example = sf.feature(abc, P, t, onset='i', motion='u', quality='1')
+    arc = sf.station_id('ARC0', component='H')
     cases = [
-        ('P example, both ABC stations in one entry',
+        ('P example; ABC1 and ABC2 are two stations',
          [p_example, sf.feature(abc2, P, t + 5.0, 'e', 'd', '2')],
-         [line('ABC1', p=('E', 'D', '2', '9905231425', '12.46'))], 0),
+         [line('ABC1', p=('I', 'U', '1', '9905231425', '07.46')),
+          line('ABC2', p=('E', 'D', '2', '9905231425', '12.46'))], 0),
+        ('whole names: five letters, case ignored, bytes after the end ignored',
+         [sf.feature(sf.station_id('ABCDE'), P, t), sf.feature(sf.station_id('abcdf'), P, t + 1),
+          sf.feature(sf.station_id('abcde'), S, t + 2),
+          sf.feature(sf.station_id(b'AB\0xy'), P, t), sf.feature(sf.station_id(b'ab\0zz'), S, t)],
+         [line('ABCD', p=(' ', ' ', '_', '9905231425', '07.46'), s=('09.46', ' ', ' ', '_')),
+          line('ABCD', p=(' ', ' ', '_', '9905231425', '08.46')),
+          line('AB', p=(' ', ' ', '_', '9905231425', '07.46'), s=('07.46', ' ', ' ', '_'))], 0),
+        ('ARC01 and ARC02 cut to ARC0: told apart by long identifiers, not by component',
+         [labelled(sf.feature(arc, P, t), 'XX', 'ARC01', 'HHZ'),
+          labelled(sf.feature(arc, P, t + 1), 'XX', 'ARC02', 'HHZ'),
+          labelled(sf.feature(arc, S, t + 3), 'XX', 'ARC01', 'HHN'),
+          labelled(sf.feature(arc, S, t + 4), 'XX', 'ARC02', 'HHE')],
+         [line('ARC0', p=(' ', ' ', '_', '9905231425', '07.46'), s=('10.46', ' ', ' ', '_')),
+          line('ARC0', p=(' ', ' ', '_', '9905231425', '08.46'), s=('11.46', ' ', ' ', '_'))], 0),
+        ('a pick without a long identifier goes with the first line of its name',
+         [sf.feature(arc, S, t + 3),
+          labelled(sf.feature(arc, P, t + 1), 'XX', 'ARC02', 'HHZ'),
+          labelled(sf.feature(arc, P, t), 'XX', 'ARC01', 'HHZ'),
+          sf.feature(arc, CODA, t + 60)],
+         [line('ARC0', p=(' ', ' ', '_', '9905231425', '08.46'), s=('10.46', ' ', ' ', '_'),
+               coda='00059'),
+          line('ARC0', p=(' ', ' ', '_', '9905231425', '07.46'))], 0),
         ('two P picks: the later one in the file',
          [sf.feature(abc, P, t + 9.0), p_example],
          [line('ABC1', p=('I', 'U', '1', '9905231425', '07.46'))], 0),

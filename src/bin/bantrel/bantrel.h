@@ -28,6 +28,9 @@ enum : int16_t {
 // phase 0, codes '_', the unset time).
 struct PhaseIndexEntry {
     uint8_t key[SUDS_STATID_SIZE];  // StationIdentifier, name normalised
+    // The network and station parts of its picks' LongStationIdentifier
+    // (component left empty); empty while no pick carried them.
+    uint8_t long_station[SUDS_LONGSTATID_SIZE];
     uint8_t p_slot[FEATURE_SIZE];
     uint8_t s_slot[FEATURE_SIZE];
     uint8_t coda_slot[FEATURE_SIZE];
@@ -56,20 +59,24 @@ bool write_phase_list(void);
 // count, 0 with *entries none after a printed read or allocation failure.
 int32_t build_phase_index(PhaseIndexEntry **entries);
 
-// Returns the first entry whose station name agrees with the one in body
-// (a StationIdentifier, normalised by the caller) in its first three
-// characters, appending one with body's key when none does; returns none
-// after an allocation failure (array freed).
+// Returns the entry of the station that picks with StationIdentifier body
+// (normalised by the caller) and LongStationIdentifier long_id belong to,
+// appending one with body's key when there is none; returns none after an
+// allocation failure (array freed). Station names are compared whole. A
+// pick whose long identifier names a network or station belongs to the
+// entry of the same name and the same network and station parts, or else
+// to the name's only entry while that one has none (which takes them);
+// any other pick belongs to the first entry of its name.
 PhaseIndexEntry *phase_index_find_or_add(PhaseIndexEntry **entries, int32_t *count,
-                                         const uint8_t *body);
+                                         const uint8_t *body, const uint8_t *long_id);
 
 // Grows *entries by one entry with Feature defaults in its slots and
 // increments *count. Returns true; on failure prints "out of memory",
 // frees the array, sets *entries to none and returns false.
 bool phase_index_grow(PhaseIndexEntry **entries, int32_t *count);
 
-// Cuts the station name of the StationIdentifier at body to four
-// characters and upper-cases it in place.
+// Upper-cases the station name of the StationIdentifier at body in place,
+// up to its NUL but never beyond its five characters.
 void normalise_station(uint8_t *body);
 
 // Writes the phase line of entry to bantrel.output, or nothing when it has

@@ -1,17 +1,24 @@
 // BANTREL's phase index: the Feature structures of the input gathered per
-// station (first three characters of the name) into P, S and coda-end
-// slots; without any Feature, the first trace's start as a P arrival.
+// station (the whole name, and the network and station of the long
+// identifier where the picks carry them) into P, S and coda-end slots;
+// without any Feature, the first trace's start as a P arrival.
 #include <cstdlib>
 #include <cstring>
 
 #include "bantrel.h"
 #include "console_printf.h"
+#include "station_id.h"
 
 namespace {
 
 const char *station_name(const uint8_t *station_id)
 {
     return reinterpret_cast<const char *>(station_id + SUDS_STATID_STATION);
+}
+
+bool same_station_name(const uint8_t *a, const uint8_t *b)
+{
+    return strncmp(station_name(a), station_name(b), SUDS_STATID_STATION_LENGTH) == 0;
 }
 
 // Files the pick in image into its entry's slot by its observed phase.
@@ -49,7 +56,8 @@ int32_t index_first_trace(PhaseIndexEntry **entries)
     uint8_t *trace = bantrel.image.body;
     normalise_station(trace);
     int32_t count = 0;
-    PhaseIndexEntry *entry = phase_index_find_or_add(entries, &count, trace);
+    PhaseIndexEntry *entry = phase_index_find_or_add(entries, &count, trace,
+                                                     trace + SUDS_DESCRIPTRACE_LONG_STATION_ID);
     if (entry == nullptr)
         return 0;
     memcpy(entry->p_slot + SUDS_FEATURE_STATION_ID, trace + SUDS_DESCRIPTRACE_STATION_ID,
@@ -66,8 +74,11 @@ int32_t index_first_trace(PhaseIndexEntry **entries)
 
 void normalise_station(uint8_t *body)
 {
-    body[SUDS_STATID_STATION + SUDS_STATID_STATION_LENGTH - 1] = '\0';
-    str_upper(reinterpret_cast<char *>(body + SUDS_STATID_STATION));
+    uint8_t *name = body + SUDS_STATID_STATION;
+    for (int32_t i = 0; i < SUDS_STATID_STATION_LENGTH && name[i] != '\0'; ++i) {
+        if (name[i] >= 'a' && name[i] <= 'z')
+            name[i] = static_cast<uint8_t>(name[i] - 'a' + 'A');
+    }
 }
 
 bool phase_index_grow(PhaseIndexEntry **entries, int32_t *count)
@@ -86,6 +97,7 @@ bool phase_index_grow(PhaseIndexEntry **entries, int32_t *count)
     suds_init_struct(&defaults);
     PhaseIndexEntry *entry = &(*entries)[*count];
     memset(entry->key, 0, sizeof entry->key);
+    memset(entry->long_station, 0, sizeof entry->long_station);
     memcpy(entry->p_slot, defaults.body, FEATURE_SIZE);
     memcpy(entry->s_slot, defaults.body, FEATURE_SIZE);
     memcpy(entry->coda_slot, defaults.body, FEATURE_SIZE);
@@ -94,16 +106,33 @@ bool phase_index_grow(PhaseIndexEntry **entries, int32_t *count)
 }
 
 PhaseIndexEntry *phase_index_find_or_add(PhaseIndexEntry **entries, int32_t *count,
-                                         const uint8_t *body)
+                                         const uint8_t *body, const uint8_t *long_id)
 {
+    // A station line gathers all components of a station.
+    uint8_t long_station[SUDS_LONGSTATID_SIZE];
+    memcpy(long_station, long_id, SUDS_LONGSTATID_COMPONENT);
+    memset(long_station + SUDS_LONGSTATID_COMPONENT, 0,
+           SUDS_LONGSTATID_SIZE - SUDS_LONGSTATID_COMPONENT);
+    bool labelled = long_station_id_is_set(long_station);
+    PhaseIndexEntry *unlabelled = nullptr;
     for (int32_t i = 0; i < *count; i++) {
-        if (strncmp(station_name((*entries)[i].key), station_name(body), 3) == 0)
-            return &(*entries)[i];
+        PhaseIndexEntry *entry = &(*entries)[i];
+        if (!same_station_name(entry->key, body))
+            continue;
+        if (!labelled || long_station_ids_equal(entry->long_station, long_station))
+            return entry;
+        if (!long_station_id_is_set(entry->long_station))
+            unlabelled = entry;
+    }
+    if (unlabelled != nullptr) {
+        memcpy(unlabelled->long_station, long_station, SUDS_LONGSTATID_SIZE);
+        return unlabelled;
     }
     if (!phase_index_grow(entries, count))
         return nullptr;
     PhaseIndexEntry *entry = &(*entries)[*count - 1];
     memcpy(entry->key, body, SUDS_STATID_SIZE);
+    memcpy(entry->long_station, long_station, SUDS_LONGSTATID_SIZE);
     return entry;
 }
 
@@ -125,7 +154,9 @@ int32_t build_phase_index(PhaseIndexEntry **entries)
             continue;
         saw_feature = true;
         normalise_station(bantrel.image.body);
-        PhaseIndexEntry *entry = phase_index_find_or_add(entries, &count, bantrel.image.body);
+        PhaseIndexEntry *entry = phase_index_find_or_add(
+            entries, &count, bantrel.image.body,
+            bantrel.image.body + SUDS_FEATURE_LONG_STATION_ID);
         if (entry == nullptr)
             return 0;
         file_pick(entry, bantrel.image.body);
