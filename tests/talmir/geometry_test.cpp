@@ -147,6 +147,40 @@ TEST(Segments, BoxPreTest)
     EXPECT_TRUE(fake_vexil_calls.empty());
 }
 
+// The lines recorded: each move starts a line, each draw adds a piece from
+// the pen's point to its own.
+struct Piece {
+    double ax, ay, bx, by;
+};
+struct DrawnLines {
+    std::vector<Piece> pieces;
+    size_t moves = 0;
+    size_t zero_length = 0;   // draws to the point the pen is at
+    bool all_in_window = true;
+};
+
+DrawnLines drawn_lines()
+{
+    DrawnLines lines;
+    float x = 0, y = 0;
+    for (const auto &call : fake_vexil_calls) {
+        if (call.what != "move" && call.what != "draw")
+            continue;
+        if (std::fabs(call.x) > 4.0f + 1e-5f || std::fabs(call.y) > 4.0f + 1e-5f)
+            lines.all_in_window = false;
+        if (call.what == "move") {
+            lines.moves++;
+        } else {
+            if (call.x == x && call.y == y)
+                lines.zero_length++;
+            lines.pieces.push_back(Piece{x, y, call.x, call.y});
+        }
+        x = call.x;
+        y = call.y;
+    }
+    return lines;
+}
+
 TEST(Segments, StraightAndWalked)
 {
     set_map(0, 0, 20);
@@ -155,22 +189,20 @@ TEST(Segments, StraightAndWalked)
     EXPECT_EQ(fake_vexil_calls[0].what, "move");
     EXPECT_EQ(fake_vexil_calls[1].what, "draw");
 
-    fake_vexil_calls.clear();
-    draw_geo_segment(0, -7.5, 0, 7.5);   // 15 degrees: walked all the same
-    EXPECT_GE(fake_vexil_calls.size() / 2, 300u);
-    EXPECT_LE(fake_vexil_calls.size() / 2, 301u);
-
-    fake_vexil_calls.clear();
-    draw_geo_segment(0, -12.5, 0, 12.5);   // 25 degrees: steps of 0.05 degrees
-    size_t pieces = fake_vexil_calls.size() / 2;
-    EXPECT_GE(pieces, 500u);
-    EXPECT_LE(pieces, 501u);
-    MapPoint start, end;
-    project_point(0, -12.5, &start);
-    project_point(0, 12.5, &end);
-    EXPECT_FLOAT_EQ(fake_vexil_calls.front().x, start.x);
-    EXPECT_FLOAT_EQ(fake_vexil_calls.back().x, end.x);
-    EXPECT_NEAR(fake_vexil_calls[1].x - fake_vexil_calls[0].x, cos(12.5 * K) * 0.05 / 5, 2e-6);
+    // The equator through the map centre is straight on the map: walked, 15
+    // and 25 degrees of it are still one chord from end to end.
+    for (double half : {7.5, 12.5}) {
+        fake_vexil_calls.clear();
+        draw_geo_segment(0, -half, 0, half);
+        ASSERT_EQ(fake_vexil_calls.size(), 2u) << half;
+        MapPoint start, end;
+        project_point(0, -half, &start);
+        project_point(0, half, &end);
+        EXPECT_EQ(fake_vexil_calls.front().what, "move");
+        EXPECT_EQ(fake_vexil_calls.front().x, start.x);
+        EXPECT_EQ(fake_vexil_calls.back().what, "draw");
+        EXPECT_EQ(fake_vexil_calls.back().x, end.x);
+    }
 
     // A walked line that leaves the window never draws outside it.
     fake_vexil_calls.clear();
@@ -197,14 +229,53 @@ double distance_to_polyline(double x, double y, const std::vector<std::pair<doub
     return best;
 }
 
+// The textbook projection of a segment of the map set up, sampled along it,
+// the short way round; places on the far side of the globe are left out.
+std::vector<std::pair<double, double>> segment_curve(double lat1, double lon1, double lat2,
+                                                     double lon2, int samples)
+{
+    const double lat0 = map_settings.origin_lat, lon0 = map_settings.origin_lon;
+    double delta_lon = lon2 - lon1;
+    if (delta_lon > 180)
+        delta_lon -= 360;
+    if (delta_lon < -180)
+        delta_lon += 360;
+    std::vector<std::pair<double, double>> curve;
+    for (int i = 0; i <= samples; i++) {
+        double t = static_cast<double>(i) / samples, x, y;
+        double lat = lat1 + t * (lat2 - lat1), lon = lon1 + t * delta_lon;
+        double cos_c = cos(lat0 * K) * cos(lat * K) * cos((lon - lon0) * K) +
+                       sin(lat0 * K) * sin(lat * K);
+        if (cos_c < 0)
+            continue;
+        reference_projection(lat0, lon0, map_geometry.deg_per_unit_x, lat, lon, &x, &y);
+        curve.emplace_back(x, y);
+    }
+    return curve;
+}
+
+// How far the drawn pieces, each sampled along its length, lie off a curve.
+double worst_distance(const std::vector<Piece> &pieces,
+                      const std::vector<std::pair<double, double>> &curve)
+{
+    double worst = 0;
+    for (const Piece &piece : pieces)
+        for (double f : {0.0, 0.25, 0.5, 0.75, 1.0})
+            worst = std::fmax(worst, distance_to_polyline(piece.ax + f * (piece.bx - piece.ax),
+                                                          piece.ay + f * (piece.by - piece.ay),
+                                                          curve));
+    return worst;
+}
+
+const double DOT = 1.0 / 300.0;   // one dot of a 300-dot-per-unit raster
+
 TEST(Segments, FollowTheGlobeAtEveryZoom)
 {
-    // Segments inside the window at zooms from 1 to 60 degrees, each long
-    // enough that a single chord would leave its projected curve by several
-    // dots of a 300-dot-per-unit raster. Every drawn piece, sampled along its
-    // length, must lie on the textbook projection of the segment within one
-    // such dot, the pieces joined end to end from one end to the other.
-    const double dot = 1.0 / 300.0;
+    // Segments inside the window at zooms from 0.01 to 90 degrees, each long
+    // enough to be walked, some across the dateline. Every drawn piece,
+    // sampled along its length, must lie on the textbook projection of the
+    // segment (the short way round) within one dot, the pieces drawn as one
+    // line from one end to the other.
     struct Row {
         double lat0, lon0, extent;
         double lat1, lon1, lat2, lon2;
@@ -215,43 +286,122 @@ TEST(Segments, FollowTheGlobeAtEveryZoom)
         {80, 10, 20, 78, -5, 78, 14},            // the pole inside the map
         {60, 30, 40, 55, 22, 61, 29},
         {10, 20, 60, 30, 70, 35, 74},            // near the globe's rim
+        {45, -120, 0.01, 45.006, -120.0075, 44.992, -119.991},
+        {-33.9, 18.4, 0.5, -34.2, 18.0, -33.6, 19.0},
+        {-17, 179.95, 0.5, -17, 179.9, -17, -179.9},     // across the dateline
+        {-17, 179.95, 5, -17, 179.9, -17, -179.9},
+        {-17, 179.95, 5, -18.5, -176.0, -15.5, 176.5},   // and back westward
+        {60, 180, 90, 55, 150, 65, -150},
     };
     for (const Row &row : rows) {
         set_map(row.lat0, row.lon0, row.extent);
-        const double scale = map_geometry.deg_per_unit_x;
-        std::vector<std::pair<double, double>> curve;
-        const int samples = 4000;
-        for (int i = 0; i <= samples; i++) {
-            double t = static_cast<double>(i) / samples, x, y;
-            reference_projection(row.lat0, row.lon0, scale, row.lat1 + t * (row.lat2 - row.lat1),
-                                 row.lon1 + t * (row.lon2 - row.lon1), &x, &y);
-            curve.emplace_back(x, y);
-        }
+        auto curve = segment_curve(row.lat1, row.lon1, row.lat2, row.lon2, 4000);
         draw_geo_segment(row.lat1, row.lon1, row.lat2, row.lon2);
-        const auto &calls = fake_vexil_calls;
-        ASSERT_GE(calls.size(), 2u) << row.extent;
-        ASSERT_EQ(calls.size() % 2, 0u);
+        DrawnLines lines = drawn_lines();
+        ASSERT_FALSE(lines.pieces.empty()) << row.extent;
+        EXPECT_EQ(lines.moves, 1u) << "extent " << row.extent << " from " << row.lon1;
+        EXPECT_EQ(lines.zero_length, 0u) << row.extent;
+        EXPECT_LE(worst_distance(lines.pieces, curve), DOT)
+            << "extent " << row.extent << " from " << row.lat1 << " " << row.lon1;
+        EXPECT_NEAR(lines.pieces.front().ax, curve.front().first, 1e-5);
+        EXPECT_NEAR(lines.pieces.front().ay, curve.front().second, 1e-5);
+        EXPECT_NEAR(lines.pieces.back().bx, curve.back().first, 1e-5);
+        EXPECT_NEAR(lines.pieces.back().by, curve.back().second, 1e-5);
+    }
+}
+
+// The fewest equal pieces of the segment's curve whose chords all lie within
+// tolerance of it.
+size_t equal_chords_needed(double lat1, double lon1, double lat2, double lon2, double tolerance)
+{
+    const int samples_per_piece = 64;
+    for (size_t n = 1;; n++) {
+        auto curve = segment_curve(lat1, lon1, lat2, lon2, static_cast<int>(n) * samples_per_piece);
         double worst = 0;
-        for (size_t i = 0; i < calls.size(); i += 2) {
-            ASSERT_EQ(calls[i].what, "move");
-            ASSERT_EQ(calls[i + 1].what, "draw");
-            if (i > 0) {
-                EXPECT_EQ(calls[i].x, calls[i - 1].x);
-                EXPECT_EQ(calls[i].y, calls[i - 1].y);
-            }
-            for (double f : {0.0, 0.25, 0.5, 0.75, 1.0}) {
-                double x = calls[i].x + f * (calls[i + 1].x - calls[i].x);
-                double y = calls[i].y + f * (calls[i + 1].y - calls[i].y);
-                worst = std::fmax(worst, distance_to_polyline(x, y, curve));
+        for (size_t piece = 0; piece < n; piece++) {
+            const auto &a = curve[piece * samples_per_piece];
+            const auto &b = curve[(piece + 1) * samples_per_piece];
+            std::vector<std::pair<double, double>> chord = {a, b};
+            for (int i = 1; i < samples_per_piece; i++) {
+                const auto &p = curve[piece * samples_per_piece + i];
+                worst = std::fmax(worst, distance_to_polyline(p.first, p.second, chord));
             }
         }
-        EXPECT_LE(worst, dot) << "extent " << row.extent << " from " << row.lat1 << " "
-                              << row.lon1;
-        EXPECT_NEAR(calls.front().x, curve.front().first, 1e-5);
-        EXPECT_NEAR(calls.front().y, curve.front().second, 1e-5);
-        EXPECT_NEAR(calls.back().x, curve.back().first, 1e-5);
-        EXPECT_NEAR(calls.back().y, curve.back().second, 1e-5);
+        if (worst <= tolerance)
+            return n;
     }
+}
+
+TEST(Segments, WalkedOnlyAsFinelyAsNeeded)
+{
+    // A walked segment is drawn in no more pieces than equal chords within a
+    // twentieth of a dot of its curve would take: one for a line straight on
+    // the map (the meridian and the equator through the centre), a few for a
+    // parallel, at every zoom.
+    struct Row {
+        double lat0, lon0, extent;
+        double lat1, lon1, lat2, lon2;
+    } rows[] = {
+        {0, 0, 20, 0, -15, 0, 15},
+        {45, -120, 5, 41, -120, 49, -120},
+        {45, -120, 0.01, 45.006, -120.0075, 44.992, -119.991},
+        {45, -120, 0.5, 45.3, -120.4, 45.3, -119.6},
+        {45, -120, 5, 42, -124, 42, -116},
+        {45, -120, 20, 42, -135, 42, -105},
+        {80, 10, 20, 78, -5, 78, 14},
+        {-17, 179.95, 5, -17, 179.9, -17, -179.9},
+        {10, 20, 90, -40, -30, 50, 60},
+    };
+    for (const Row &row : rows) {
+        set_map(row.lat0, row.lon0, row.extent);
+        const size_t needed = equal_chords_needed(row.lat1, row.lon1, row.lat2, row.lon2, DOT / 20);
+        draw_geo_segment(row.lat1, row.lon1, row.lat2, row.lon2);
+        DrawnLines lines = drawn_lines();
+        EXPECT_GE(lines.pieces.size(), 1u);
+        EXPECT_LE(lines.pieces.size(), needed) << "extent " << row.extent << " from " << row.lat1
+                                               << " " << row.lon1;
+    }
+}
+
+TEST(Segments, WalkLeavesTheWindowAndTheGlobeCleanly)
+{
+    // Walked lines that leave the window or pass over the globe's rim: no
+    // piece outside the window, no zero-length stroke where the steps go on
+    // outside it, one line per visible run (a move only where the line comes
+    // back in, at the edge where it really crosses it), every piece on the
+    // textbook curve within one dot.
+    struct Row {
+        double lat0, lon0, extent;
+        double lat1, lon1, lat2, lon2;
+        size_t runs;
+        const char *what;
+    } rows[] = {
+        {80, 0, 20, 68, 20, 68, 115, 2, "out of the right edge and back"},
+        {0, 0, 20, 27, 15, 14, 30, 0, "past the upper right corner"},
+        {45, -120, 5, 42, -130, 42, -110, 1, "in and out through the side edges"},
+        {45, -120, 0.5, 45.2, -121, 45.2, -119, 1, "far beyond both sides on a small map"},
+        {0, 0, 90, 30, 40, -20, 130, 1, "over the rim"},
+        {0, 0, 90, 10, 100, -10, 170, 0, "on the far side"},
+        {45, 0, 90, -30, 60, -30, -60, 1, "from behind the rim and back behind it"},
+    };
+    for (const Row &row : rows) {
+        set_map(row.lat0, row.lon0, row.extent);
+        auto curve = segment_curve(row.lat1, row.lon1, row.lat2, row.lon2, 20000);
+        draw_geo_segment(row.lat1, row.lon1, row.lat2, row.lon2);
+        DrawnLines lines = drawn_lines();
+        EXPECT_TRUE(lines.all_in_window) << row.what;
+        EXPECT_EQ(lines.zero_length, 0u) << row.what;
+        EXPECT_EQ(lines.moves, row.runs) << row.what;
+        EXPECT_EQ(lines.pieces.empty(), row.runs == 0) << row.what;
+        EXPECT_LE(worst_distance(lines.pieces, curve), DOT) << row.what;
+    }
+    // The line over the rim is drawn up to the rim, less than a dot short.
+    set_map(0, 0, 90);
+    draw_geo_segment(30, 40, -20, 130);
+    DrawnLines lines = drawn_lines();
+    ASSERT_FALSE(lines.pieces.empty());
+    EXPECT_GE(std::hypot(lines.pieces.back().bx, lines.pieces.back().by),
+              DEGREES_PER_RADIAN / 22.5 - DOT);
 }
 
 TEST(Segments, TinyMapWalksInBoundedSteps)

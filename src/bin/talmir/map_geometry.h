@@ -1,7 +1,7 @@
 // The orthographic map: projection of the globe seen from above the map
 // centre onto the 8 by 8 unit map window, its inverse, the latitude and
 // longitude box around the window, geographic segments walked in small
-// steps, and the clipping of projected lines to the window.
+// pieces, and the clipping of projected lines to the window.
 #pragma once
 #include <cstdint>
 
@@ -15,7 +15,7 @@ struct MapGeometry {
     uint8_t plot_open;              // a map plot is begun
     float x_min, y_min, x_max, y_max;
     double deg_per_unit_x, deg_per_unit_y;
-    double segment_density;         // 1 / (extent x 0.0025, at least 1e-4): inverse walking step
+    double segment_density;         // 1 / (extent x 0.0025, at least 1e-4): inverse finest walking step
     double lat_min, lon_min, lat_max, lon_max;
 };
 
@@ -44,8 +44,11 @@ bool unproject_point(MapPoint point, double *latitude, double *longitude);
 bool segment_in_map_bounds(double lat1, double lon1, double lat2, double lon2);
 
 // Draws a straight line of latitude and longitude with the current pen,
-// walked in steps of 1 / segment_density degrees when it is longer than one
-// step, and clipped to the map window.
+// clipped to the map window; longitudes more than 180 degrees apart are
+// joined the short way, across the dateline. A segment no longer than
+// 1 / segment_density degrees is one chord; a longer one is walked in pieces
+// fine enough to keep within a quarter of a 300-dpi dot of the globe's curve,
+// drawn as one line.
 void draw_geo_segment(double lat1, double lon1, double lat2, double lon2);
 
 // Draws the part of a-b inside the map window (move to a, draw to b). Both
