@@ -4,6 +4,7 @@ ghostscript, hp2xx and libwmf's wmf2svg)."""
 import argparse
 import os
 import re
+import struct
 import subprocess
 import sys
 import tempfile
@@ -233,3 +234,42 @@ def wmf_polylines(wmf_path, svg_path):
         pairs = [p.split(',') for p in points.split()]
         lines.append([(float(x), float(y)) for x, y in pairs])
     return result.returncode, (float(size.group(1)), float(size.group(2))), lines
+
+
+def wmf_records(data):
+    """(function, parameter words) of every record of a Windows metafile
+    after its 18-byte header, read here from the bytes."""
+    found = []
+    at = 18
+    while at < len(data):
+        size, function = struct.unpack_from('<IH', data, at)
+        words = struct.unpack_from('<%dH' % (size - 3), data, at + 6)
+        found.append((function, words))
+        at += 2 * size
+    return found
+
+
+def wmf_polyline_points(data):
+    """The points (X, Y) of every POLYLINE record, one list per record."""
+    lines = []
+    for function, words in wmf_records(data):
+        if function == 0x0325:
+            count = words[0]
+            values = struct.unpack('<%dh' % (2 * count), struct.pack('<%dH' % (2 * count),
+                                                                        *words[1:]))
+            lines.append(list(zip(values[0::2], values[1::2])))
+    return lines
+
+
+def same_segments(mine, theirs, tolerance=0.003):
+    """Every segment of one list has a segment of the other with the same
+    ends (either way round), and the lists are equally long."""
+    def close(p, q):
+        return abs(p[0] - q[0]) <= tolerance and abs(p[1] - q[1]) <= tolerance
+
+    def found(segment, segments):
+        a, b = segment
+        return any((close(a, c) and close(b, d)) or (close(a, d) and close(b, c))
+                   for c, d in segments)
+    return (len(mine) == len(theirs) and all(found(s, theirs) for s in mine) and
+            all(found(s, mine) for s in theirs))

@@ -9,38 +9,16 @@ import subprocess
 import time
 
 import drivertest as t
-from drivertest import vxg
+from drivertest import same_segments, vxg
+from drivertest import wmf_polyline_points as polylines, wmf_records as records
 
 BIN = t.parse_bin()
 WENDRO = os.path.join(BIN, 'wendro')
 WORK = t.workdir()
 
 
-def records(data):
-    """(function, parameter words) of every record after the header."""
-    found = []
-    at = 18
-    while at < len(data):
-        size, function = struct.unpack_from('<IH', data, at)
-        words = struct.unpack_from('<%dH' % (size - 3), data, at + 6)
-        found.append((function, words))
-        at += 2 * size
-    return found
-
-
 def header(data):
     return struct.unpack_from('<HHHIHIH', data, 0)
-
-
-def polylines(data):
-    lines = []
-    for function, words in records(data):
-        if function == 0x0325:
-            count = words[0]
-            values = struct.unpack('<%dh' % (2 * count), struct.pack('<%dH' % (2 * count),
-                                                                        *words[1:]))
-            lines.append(list(zip(values[0::2], values[1::2])))
-    return lines
 
 
 def convert(name, body, *args):
@@ -122,20 +100,6 @@ def wmf_segments(path):
     def page(p):
         return ((p[0] - low_x) / (high_x - low_x) * 10, (high_y - p[1]) / (high_y - low_y) * 8)
     return code, [(page(a), page(b)) for line in lines for a, b in zip(line, line[1:])]
-
-
-def same_segments(mine, theirs, tolerance=0.003):
-    """Every segment of one list has a segment of the other with the same
-    ends (either way round), and the lists are equally long."""
-    def close(p, q):
-        return abs(p[0] - q[0]) <= tolerance and abs(p[1] - q[1]) <= tolerance
-
-    def found(segment, segments):
-        a, b = segment
-        return any((close(a, c) and close(b, d)) or (close(a, d) and close(b, c))
-                   for c, d in segments)
-    return (len(mine) == len(theirs) and all(found(s, theirs) for s in mine) and
-            all(found(s, mine) for s in theirs))
 
 
 library_cases = [

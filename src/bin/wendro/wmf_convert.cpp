@@ -1,11 +1,13 @@
 // The conversion of WENDRO: files opened, header, prologue, the records as
 // polylines, epilogue and the final header. Moves start polylines, draws
 // extend them, window, colour and line-type records end them; a draw after
-// them starts a new polyline at the point the pen stands on.
+// them starts a new polyline at the point the pen stands on. Lines that leave
+// the 16-bit logical range are clipped to it.
 #include "wmf_convert.h"
 
 #include <cmath>
 
+#include "device_clip.h"
 #include "paths.h"
 #include "vxg_format.h"
 #include "wmf_writer.h"
@@ -18,7 +20,11 @@ static bool input_failed;         // a record could not be read or was not recog
 
 static constexpr double LOGICAL_WIDTH = 29999.0;
 static constexpr double LOGICAL_HEIGHT = 23999.0;
-static constexpr int32_t LOGICAL_BOTTOM = 24000;
+static constexpr double LOGICAL_BOTTOM = 24000.0;
+// What the 16-bit logical values can hold: x as it is, the rise as far as
+// 24000 less it stays a 16-bit y.
+static constexpr DeviceBox LOGICAL_RANGE = {INT16_MIN, LOGICAL_BOTTOM - INT16_MAX, INT16_MAX,
+                                            LOGICAL_BOTTOM - INT16_MIN};
 
 void wmf_set_plot_window(double xmin, double ymin, double xmax, double ymax)
 {
@@ -31,11 +37,50 @@ void wmf_set_plot_window(double xmin, double ymin, double xmax, double ymax)
     y_factor = height > 0.0 ? LOGICAL_HEIGHT / height : 0.0;
 }
 
-void wmf_map_point(double x, double y, int16_t *logical_x, int16_t *logical_y)
+LogicalPoint wmf_map_point(double x, double y)
 {
-    *logical_x = clamp_to_int16((x - window_xmin) * x_factor);
-    int32_t rise = clamp_to_int16((y - window_ymin) * y_factor);
-    *logical_y = clamp_to_int16(static_cast<double>(LOGICAL_BOTTOM - rise));
+    LogicalPoint point = {(x - window_xmin) * x_factor, (y - window_ymin) * y_factor};
+    point.x = device_finite_value(point.x, LOGICAL_RANGE.x_low, LOGICAL_RANGE.x_high);
+    point.rise = device_finite_value(point.rise, LOGICAL_RANGE.y_low, LOGICAL_RANGE.y_high);
+    return point;
+}
+
+// Adds a point of the logical range to the open polyline (or begins one).
+static int add_logical_point(LogicalPoint point, FILE *output)
+{
+    int16_t logical_x = clamp_to_int16(point.x);
+    int16_t logical_y = clamp_to_int16(LOGICAL_BOTTOM - std::trunc(point.rise));
+    return wmf_add_point(logical_x, logical_y, output);
+}
+
+// A move begins a polyline at the point; a point outside the logical range
+// has no place in one, so the polyline that the next draw needs begins
+// where that draw enters the range.
+static int move_pen(LogicalPoint to, FILE *output)
+{
+    if (!device_point_fits(to.x, to.rise, LOGICAL_RANGE))
+        return wmf_end_polyline(output);
+    return wmf_begin_polyline(output) && add_logical_point(to, output);
+}
+
+// A draw extends the open polyline, or begins one where the pen stands. A
+// line that leaves the logical range is clipped to it, so the part drawn
+// stays on the line; where it leaves, its polyline ends.
+static int draw_pen(LogicalPoint from, LogicalPoint to, FILE *output)
+{
+    bool whole = device_point_fits(from.x, from.rise, LOGICAL_RANGE) &&
+                 device_point_fits(to.x, to.rise, LOGICAL_RANGE);
+    LogicalPoint start = from, end = to;
+    if (!whole && !clip_device_segment(&start.x, &start.rise, &end.x, &end.rise, LOGICAL_RANGE))
+        return wmf_end_polyline(output);
+    if (!wmf_writer.polyline_open &&
+        (!wmf_begin_polyline(output) || !add_logical_point(start, output)))
+        return 0;
+    if (!add_logical_point(end, output))
+        return 0;
+    if (!device_point_fits(to.x, to.rise, LOGICAL_RANGE))
+        return wmf_end_polyline(output);
+    return 1;
 }
 
 // Reports a record that could not be read whole and returns -1. A file that
@@ -105,8 +150,8 @@ static int wmf_copy_records(FILE *input, FILE *output)
     wmf_set_plot_window(0.0, 0.0, 10.0, 8.0);
     double base_x = 0.0, base_y = 0.0;   // last absolute point, for relative records
     // The pen starts at the window's lower left corner, where the printer
-    // drivers start it.
-    int16_t pen_x = 0, pen_y = static_cast<int16_t>(LOGICAL_BOTTOM);
+    // drivers start it. It keeps its logical place when the window changes.
+    LogicalPoint pen = {0.0, 0.0};
     VxgRecordBuffer record;
     int status;
     while (!interrupted && (status = read_vxg_record(&record, input)) != 0) {
@@ -114,7 +159,6 @@ static int wmf_copy_records(FILE *input, FILE *output)
             input_failed = true;
             break;
         }
-        int16_t logical_x, logical_y;
         switch (record.tag) {
         case VXG_MOVE:
         case VXG_DRAW:
@@ -133,18 +177,10 @@ static int wmf_copy_records(FILE *input, FILE *output)
                 x = static_cast<float>(x);
                 y = static_cast<float>(y);
             }
-            wmf_map_point(x, y, &logical_x, &logical_y);
-            if (move) {
-                if (!wmf_begin_polyline(output))
-                    return 0;
-            } else if (!wmf_writer.polyline_open) {
-                if (!wmf_begin_polyline(output) || !wmf_add_point(pen_x, pen_y, output))
-                    return 0;
-            }
-            if (!wmf_add_point(logical_x, logical_y, output))
+            LogicalPoint point = wmf_map_point(x, y);
+            if (!(move ? move_pen(point, output) : draw_pen(pen, point, output)))
                 return 0;
-            pen_x = logical_x;
-            pen_y = logical_y;
+            pen = point;
             if (record.tag < 0) {
                 // The window moves by the point, so the point keeps its place
                 // and becomes (0, 0); relative records start from there.

@@ -29,6 +29,14 @@ int wmf_convert_file(const std::string &input_name, const std::string &output_na
 // record cut) or at an unrecognised tag (all reported).
 int read_vxg_record(VxgRecordBuffer *record, FILE *input);
 
-// The window and the mapping of plot points to logical units.
+// A plot point in logical units before truncation: x from the left edge,
+// rise up from the bottom; the point written is X = trunc(x) and Y = 24000 -
+// trunc(rise), truncated toward zero.
+struct LogicalPoint {
+    double x, rise;
+};
+
+// The window and the mapping of plot points to logical units (a coordinate
+// without a place, NaN or infinite, is put at the edge of the 16-bit range).
 void wmf_set_plot_window(double xmin, double ymin, double xmax, double ymax);
-void wmf_map_point(double x, double y, int16_t *logical_x, int16_t *logical_y);
+LogicalPoint wmf_map_point(double x, double y);

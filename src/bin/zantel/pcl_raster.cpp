@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "device_clip.h"
 #include "pcl_compress.h"
 #include "plotdriver.h"
 
@@ -19,7 +20,7 @@ unsigned char *row_buffer, *seed_row, *packbits_buffer, *delta_buffer;
 static float dot_width, dot_height;      // plot units per dot
 static uint32_t dot_pattern;
 static uint32_t pattern_mask;            // the bit of dot_pattern for the next dot
-static int16_t last_dot_x, last_dot_y;
+static double last_dot_x, last_dot_y;    // the last pen record's point, before truncation
 static size_t band_byte_limit;
 
 static constexpr uint32_t SOLID_PATTERN = 0xFFFFFFFFu;
@@ -93,8 +94,8 @@ void pcl_start_pass(void)
     pcl_set_plot_window(0.0f, 0.0f, 10.0f, 8.0f);
     plot_window.base_x = 0.0f;
     plot_window.base_y = 0.0f;
-    last_dot_x = 0;
-    last_dot_y = 0;
+    last_dot_x = 0.0;
+    last_dot_y = 0.0;
     dot_pattern = SOLID_PATTERN;
     pattern_mask = FIRST_PATTERN_BIT;
 }
@@ -106,13 +107,32 @@ void pcl_set_line_type(int line_type)
     pattern_mask = FIRST_PATTERN_BIT;
 }
 
+// Draws from one point in dots to another. A line whose ends both have a
+// 16-bit dot is drawn between those dots; one that leaves that range is
+// clipped to it first, so the part drawn stays on the line and keeps its
+// slope.
+static void draw_between(double x0, double y0, double x1, double y1)
+{
+    static const DeviceBox DOT_RANGE = {INT16_MIN, INT16_MIN, INT16_MAX, INT16_MAX};
+    x0 = device_finite_value(x0, DOT_RANGE.x_low, DOT_RANGE.x_high);
+    y0 = device_finite_value(y0, DOT_RANGE.y_low, DOT_RANGE.y_high);
+    x1 = device_finite_value(x1, DOT_RANGE.x_low, DOT_RANGE.x_high);
+    y1 = device_finite_value(y1, DOT_RANGE.y_low, DOT_RANGE.y_high);
+    if (!device_point_fits(x0, y0, DOT_RANGE) || !device_point_fits(x1, y1, DOT_RANGE)) {
+        if (!clip_device_segment(&x0, &y0, &x1, &y1, DOT_RANGE))
+            return;
+    }
+    pcl_draw_line(clamp_to_int16(x0), clamp_to_int16(y0), clamp_to_int16(x1), clamp_to_int16(y1));
+}
+
 void pcl_plot_vector(float x, float y, int16_t tag)
 {
     bool draw = resolve_pen_point(tag, &x, &y);
-    int16_t dot_x = clamp_to_int16((x - plot_window.xmin) / dot_width);
-    int16_t dot_y = clamp_to_int16((y - plot_window.ymin) / dot_height);
+    // The quotients are single precision, as the dot size is.
+    float dot_x = (x - plot_window.xmin) / dot_width;
+    float dot_y = (y - plot_window.ymin) / dot_height;
     if (draw)
-        pcl_draw_line(last_dot_x, last_dot_y, dot_x, dot_y);
+        draw_between(last_dot_x, last_dot_y, dot_x, dot_y);
     last_dot_x = dot_x;
     last_dot_y = dot_y;
     finish_pen_point(tag, x, y);

@@ -40,7 +40,8 @@ void pcl_set_plot_window(float xmin, float ymin, float xmax, float ymax);
 // Selects the dot pattern of a line type and restarts it at its first bit.
 void pcl_set_line_type(int line_type);
 
-// One pen record: a draw rasterises from the last dot to the point's dot.
+// One pen record: a draw rasterises from the last point to this one; where
+// the line leaves the 16-bit dot range only its part inside is drawn.
 void pcl_plot_vector(float x, float y, int16_t tag);
 
 // Rasterises the line from dot (x0, y0) up to, not including, (x1, y1) into
