@@ -2,7 +2,6 @@
 // that follows it and appends it to the SUDS file as an Origin. Fields whose
 // columns hold no number keep the Origin's no-value defaults.
 #include <cstdio>
-#include <cstring>
 
 #include "console_printf.h"
 #include "prt_printout.h"
@@ -14,34 +13,6 @@
 namespace {
 
 enum { MAGNITUDE_TYPE_CODED = 1 };
-
-// The date of the event line: year, month and day columns side by side.
-enum { DATE_FIRST_COLUMN = 1, DATE_WIDTH = 6 };
-static_assert(PRT_YEAR.column == DATE_FIRST_COLUMN &&
-                  PRT_DAY.column + 2 == DATE_FIRST_COLUMN + DATE_WIDTH,
-              "the date columns are year, month and day");
-
-// The location program prints the date as one integer YYMMDD without zero
-// padding, so in 2000 the year columns are blank ("   105" is 2000-01-05).
-// When the six date columns hold blanks and then only digits, the blanks
-// become zeros in *padded (a copy of line, PRT_LINE_MAX + 1 bytes); a blank
-// between digits or a date with no digit at all is left as it stands.
-void pad_date_columns(const char *line, char *padded)
-{
-    snprintf(padded, PRT_LINE_MAX + 1, "%s", line);
-    if (strlen(padded) < DATE_FIRST_COLUMN + DATE_WIDTH)
-        return;
-    char *date = padded + DATE_FIRST_COLUMN;
-    int blanks = 0;
-    while (blanks < DATE_WIDTH && date[blanks] == ' ')
-        ++blanks;
-    if (blanks == DATE_WIDTH)
-        return;
-    for (int i = blanks; i < DATE_WIDTH; ++i)
-        if (date[i] < '0' || date[i] > '9')
-            return;
-    memset(date, '0', static_cast<size_t>(blanks));
-}
 
 // Takes the Origin's defaults into the event, so that prt_read_event leaves
 // them wherever a column holds no number.
@@ -87,9 +58,7 @@ bool origin_time(const PrtEvent &event, bool time_read, EpochTime *time)
 bool fill_origin(SudsStructBuffer *origin, const char *event_line, PrtHemispheres hemispheres)
 {
     PrtEvent event = event_from_defaults(*origin);
-    char padded_line[PRT_LINE_MAX + 1];
-    pad_date_columns(event_line, padded_line);
-    bool time_read = prt_read_event(padded_line, hemispheres, &event);
+    bool time_read = prt_read_event(event_line, hemispheres, &event);
     EpochTime time;
     if (!origin_time(event, time_read, &time))
         return false;

@@ -65,8 +65,11 @@ bool prt_is_header_line(const char *line);
 // Returns the hemispheres that the header line's letters select.
 PrtHemispheres prt_read_hemispheres(const char *header_line);
 
-// Reads the event line into *event (see PrtEvent). Latitude and longitude are
-// degrees + minutes / 60, set when their degrees column holds a number (the
-// minutes add when present) and negated by the hemispheres only then.
-// Returns true when year, month, day, hour, minute and seconds all converted.
+// Reads the event line into *event (see PrtEvent). The date, printed as one
+// integer YYMMDD without zero padding, reads with its leading blanks as zeros
+// ("   105" is 2000-01-05); a date with a blank between its digits is read as
+// it stands. Latitude and longitude are degrees + minutes / 60, set when
+// their degrees column holds a number (the minutes add when present) and
+// negated by the hemispheres only then. Returns true when year, month, day,
+// hour, minute and seconds all converted.
 bool prt_read_event(const char *line, PrtHemispheres hemispheres, PrtEvent *event);
