@@ -118,6 +118,7 @@ TEST_F(EventListTest, DatabaseRoundTrip)
 TEST_F(EventListTest, NotSavedBeforeALoad)
 {
     set_event_database_loaded(false);
+    remove(path.c_str());   // made when the list was created
     save_event_database();
     EXPECT_NE(access(path.c_str(), F_OK), 0);
 }

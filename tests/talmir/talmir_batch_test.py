@@ -140,14 +140,45 @@ class Run:
         with open(os.path.join(self.events, name), "w", newline="") as f:
             f.write(text)
 
-    def run(self, args=("/B",), env_extra=None):
+    def environment(self, env_extra=None):
         env = dict(os.environ)
         env.pop("DISPLAY", None)
         env.pop("SUDS_ETC", None)
         env.update(env_extra or {})
-        result = subprocess.run([self.talmir] + list(args), cwd=self.dir, env=env,
-                                capture_output=True, text=True, timeout=60)
+        return env
+
+    def run(self, args=("/B",), env_extra=None, prefix=()):
+        """Runs TALMIR (after the command prefix, e.g. one that changes the
+        user); returns the exit code, standard output and standard error."""
+        result = subprocess.run(list(prefix) + [self.talmir] + list(args), cwd=self.dir,
+                                env=self.environment(env_extra), capture_output=True, text=True,
+                                timeout=60)
         return result.returncode, result.stdout, result.stderr
+
+    def start_waiting_in_hardcopy(self):
+        """Starts a batch run whose hardcopy command waits 30 s. Returns the
+        process, once it waits there (its printouts taken and saved) or has
+        ended, and the marker file that then holds the waiting command's
+        process id. The INI is as before when this returns."""
+        marker = os.path.join(self.dir, "printing")
+        script = os.path.join(self.dir, "slow.sh")
+        with open(script, "w") as f:
+            f.write('#!/bin/sh\necho $$ > "%s.part"\nmv "%s.part" "%s"\nexec sleep 30\n'
+                    % (marker, marker, marker))
+        os.chmod(script, 0o755)
+        ini = os.path.join(self.dir, "talmir.ini")
+        with open(ini) as f:
+            settings = f.read()
+        with open(ini, "a") as f:
+            f.write("HARDCOPY = %s\n" % script)
+        process = subprocess.Popen([self.talmir, "/B"], cwd=self.dir, env=self.environment(),
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        end = time.monotonic() + 20
+        while not os.path.exists(marker) and process.poll() is None and time.monotonic() < end:
+            time.sleep(0.02)
+        with open(ini, "w") as f:
+            f.write(settings)
+        return process, marker
 
     def database(self, name="talmir.evn"):
         path = os.path.join(self.dir, name)
@@ -167,6 +198,9 @@ def test_intake_both_layouts(bindir):
     run.drop("ev01.EVT", summary_printout(2024, 2, 29, 1, 2, 3.45, -33.9, -18.4, 10.0, 5.0))
     run.drop("ev02.evl", summary_printout(2024, 3, 1, 0, 0, 0.0, 40.5, 140.25, 0.0, 4.25, crlf=True))
     run.drop("empty.prt", "no header here\n")
+    # Unchanged for two minutes: no writer is coming back to it.
+    settled = time.time() - 120
+    os.utime(os.path.join(run.events, "empty.prt"), (settled, settled))
     code, out, err = run.run()
     check(code == 0, "intake: exit code %d, %s %s" % (code, out, err))
     check(os.listdir(run.events) == [], "intake: files left %s" % os.listdir(run.events))
@@ -446,23 +480,8 @@ def test_sigkill_keeps_events(bindir):
     # Killed while the hardcopy command runs, after the printout was taken
     # and deleted: the event is in talmir.evn all the same.
     run = Run(bindir, {})
-    marker = os.path.join(run.dir, "printing")
-    script = os.path.join(run.dir, "slow.sh")
-    with open(script, "w") as f:
-        f.write('#!/bin/sh\necho $$ > "%s.part"\nmv "%s.part" "%s"\nexec sleep 30\n'
-                % (marker, marker, marker))
-    os.chmod(script, 0o755)
-    with open(os.path.join(run.dir, "talmir.ini"), "a") as f:
-        f.write("HARDCOPY = %s\n" % script)
     run.drop("a.prt", prt_printout([(2003, 6, 15, 14, 30, 12.5, 10, 0.0, 45, 0.0, 1.0, 1.0)]))
-    env = dict(os.environ)
-    env.pop("DISPLAY", None)
-    env.pop("SUDS_ETC", None)
-    process = subprocess.Popen([run.talmir, "/B"], cwd=run.dir, env=env,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    end = time.monotonic() + 20
-    while not os.path.exists(marker) and process.poll() is None and time.monotonic() < end:
-        time.sleep(0.02)
+    process, marker = run.start_waiting_in_hardcopy()
     process.kill()
     process.wait()
     if os.path.exists(marker):

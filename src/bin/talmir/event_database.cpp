@@ -1,7 +1,10 @@
 // The event database talmir.evn: a header line with the date form, then one
-// line per event, newest first. Saved through a temporary file renamed over
-// the old one, so a failed save never leaves a half-written database; saved
-// during the run too, whenever events came or went, and at exit.
+// line per event, newest first. Held (locked) from the load to the end of
+// the run, so that no second display shares it; saved through a temporary
+// file renamed over the old one, so a failed save never leaves a
+// half-written database; saved during the run too, whenever events came or
+// went, and at exit. A database found with lines that had to be skipped is
+// kept aside before anything is saved over it.
 #include "event_list.h"
 #include "map_settings.h"
 
@@ -10,6 +13,7 @@
 #include "textio.h"
 #include "time_format.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -18,14 +22,25 @@
 
 constexpr size_t DATABASE_LINE_SIZE = 256;
 constexpr char TEMPORARY_SUFFIX[] = ".tmp";
+constexpr char KEPT_SUFFIX[] = ".bad";
+// Names for databases kept aside: <name>.bad, then <name>.bad1 to .bad99.
+constexpr int KEPT_NAMES = 100;
 
 // Set by a load that succeeded; the database is never written before that,
 // so that a database that could not be read is not overwritten.
 static bool database_loaded = false;
+// The database's lock, held from the load to the release (-1: none).
+static int database_held = -1;
 
 void set_event_database_loaded(bool loaded)
 {
     database_loaded = loaded;
+}
+
+void release_event_database(void)
+{
+    platform_release_held_file(&database_held);
+    database_loaded = false;
 }
 
 // Names the temporary file beside the database into temporary.
@@ -34,9 +49,10 @@ static void temporary_name(char *temporary, size_t size)
     snprintf(temporary, size, "%s%s", map_settings.event_database, TEMPORARY_SUFFIX);
 }
 
-// Writes the header and every record into fp (the temporary file, opened),
-// closes it and renames it over the database once everything reached the
-// disk. Returns false, the temporary file removed, when anything failed.
+// Writes the header and every record into fp (the temporary file, opened
+// with sharing denied) and puts it in the database's place, its lock with
+// it. Returns false, the temporary file removed and the database unchanged,
+// when anything failed.
 static bool write_through_temporary(FILE *fp, const char *temporary)
 {
     const int16_t code = map_settings.date_format;
@@ -48,17 +64,17 @@ static bool write_through_temporary(FILE *fp, const char *temporary)
                                   record.longitude, static_cast<double>(record.depth),
                                   static_cast<double>(record.magnitude)) == 0;
     }
-    // On the disk before the rename, so that a power cut leaves the old
-    // database or the new one, never an empty file.
-    if (written && (platform_flush(fp) != 0 || fsync(fileno(fp)) != 0))
-        written = false;
-    if (platform_close(fp) != 0)
-        written = false;
-    if (!written || rename(temporary, map_settings.event_database) != 0) {
-        remove(temporary);
-        return false;
-    }
-    return true;
+    return platform_replace_held_file(&database_held, fp, temporary,
+                                      map_settings.event_database) == 0;
+}
+
+// One attempt to write the database. Returns false when it was not written.
+static bool write_database_once(void)
+{
+    char temporary[MAP_PATH_SIZE + sizeof TEMPORARY_SUFFIX];
+    temporary_name(temporary, sizeof temporary);
+    FILE *fp = platform_open_exclusive(temporary, "w");
+    return fp != nullptr && write_through_temporary(fp, temporary);
 }
 
 void save_event_database(void)
@@ -78,10 +94,7 @@ bool checkpoint_event_database(void)
 {
     if (!database_loaded)
         return true;
-    char temporary[MAP_PATH_SIZE + sizeof TEMPORARY_SUFFIX];
-    temporary_name(temporary, sizeof temporary);
-    FILE *fp = platform_open_exclusive(temporary, "w");
-    if (fp == nullptr || !write_through_temporary(fp, temporary)) {
+    if (!write_database_once()) {
         console_printf("WARNING: Event database not saved yet: %s\n",
                        map_settings.event_database);
         return false;
@@ -138,14 +151,27 @@ static bool report_read_error(FILE *fp, const char *path)
     return false;
 }
 
-bool load_event_database(void)
+// Holds the database for the run, creating it empty when it is missing.
+// Returns false after an ERROR naming it.
+static bool hold_database(const char *path)
 {
-    const char *path = map_settings.event_database;
-    FILE *fp = fopen(path, "r");
-    if (fp == nullptr) {
-        database_loaded = true;
+    database_held = platform_hold_file(path, true);
+    if (database_held >= 0)
         return true;
-    }
+    const bool in_use = errno == EWOULDBLOCK;
+    end_map_plot();
+    if (in_use)
+        console_printf("ERROR: Event database in use by another program: %s\n", path);
+    else
+        console_printf("ERROR: Unable to open event database for reading and writing: %s\n", path);
+    return false;
+}
+
+// Reads the lines after the header of fp into the list, counting in
+// *skipped those that give no valid event. Closes fp. Returns false after
+// "ERROR: Read error on file" or a failed insertion.
+static bool read_database_lines(FILE *fp, const char *path, int *skipped)
+{
     char line[DATABASE_LINE_SIZE];
     bool cut = false;
     long length = platform_read_line_fixed(fp, line, sizeof line, &cut);
@@ -163,6 +189,7 @@ bool load_event_database(void)
         EventRecord record = {};
         if (cut || !parse_database_line(line, code, &record)) {
             console_printf("WARNING: Bad line skipped in %s: %s\n", path, line);
+            ++*skipped;
             continue;
         }
         if (!insert_event(&record)) {
@@ -171,6 +198,55 @@ bool load_event_database(void)
         }
     }
     fclose(fp);
+    return true;
+}
+
+// Gives the database as found a second name, the first free one of
+// <name>.bad, <name>.bad1 to <name>.bad99, which the saves leave alone.
+// Returns false after an ERROR when none could be made.
+static bool keep_database_aside(const char *path)
+{
+    char kept[MAP_PATH_SIZE + sizeof KEPT_SUFFIX + 2];
+    for (int number = 0; number < KEPT_NAMES; number++) {
+        int length = number == 0 ? snprintf(kept, sizeof kept, "%s%s", path, KEPT_SUFFIX)
+                                 : snprintf(kept, sizeof kept, "%s%s%d", path, KEPT_SUFFIX, number);
+        if (length < 0 || static_cast<size_t>(length) >= sizeof kept)
+            break;
+        if (link(path, kept) == 0) {
+            console_printf("WARNING: Event database kept as found in: %s\n", kept);
+            return true;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    end_map_plot();
+    console_printf("ERROR: Unable to keep the event database aside: %s\n", path);
+    return false;
+}
+
+bool load_event_database(void)
+{
+    const char *path = map_settings.event_database;
+    if (!hold_database(path))
+        return false;
+    FILE *fp = platform_read_held_file(database_held);
+    if (fp == nullptr) {
+        end_map_plot();
+        console_printf("ERROR: Read error on file: %s\n", path);
+        return false;
+    }
+    int skipped = 0;
+    if (!read_database_lines(fp, path, &skipped))
+        return false;
+    if (skipped > 0 && !keep_database_aside(path))
+        return false;
+    // Saved once at once: a database that cannot be written is refused now,
+    // before any printout is taken whose event it could not keep.
+    if (!write_database_once()) {
+        end_map_plot();
+        console_printf("ERROR: Unable to write event database: %s\n", path);
+        return false;
+    }
     database_loaded = true;
     return true;
 }

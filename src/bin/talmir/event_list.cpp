@@ -127,5 +127,5 @@ void free_event_list(void)
     free(list_head);
     free(list_end);
     list_head = list_end = nullptr;
-    set_event_database_loaded(false);
+    release_event_database();
 }

@@ -1,14 +1,25 @@
 // Files opened with reading and writing by others denied (an exclusive
-// non-blocking flock, taken before a file is emptied) and the rename that
-// claims a printout file before it is read.
+// non-blocking flock, taken before a file is emptied), the rename that
+// claims a printout file before it is read, and files held under such a
+// lock for a whole run, across their replacement by rename.
 #include "sharing.h"
+#include "textio.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+// Closes fd keeping errno.
+static void close_keeping_errno(int fd)
+{
+    int saved = errno;
+    close(fd);
+    errno = saved;
+}
 
 // open(2) flags for an fopen mode, without O_TRUNC (done after the lock).
 // Returns false for a mode that is not r, w or a.
@@ -46,19 +57,14 @@ FILE *platform_open_exclusive(const char *path, const char *mode)
     if (fd < 0)
         return nullptr;
     if (flock(fd, LOCK_EX | LOCK_NB) != 0 || (truncate && ftruncate(fd, 0) != 0)) {
-        int saved = errno;
-        close(fd);
-        errno = saved;
+        close_keeping_errno(fd);
         return nullptr;
     }
     // fdopen takes "w" without emptying the file again; the lock goes with
     // the descriptor and ends when the stream is closed.
     FILE *stream = fdopen(fd, mode);
-    if (stream == nullptr) {
-        int saved = errno;
-        close(fd);
-        errno = saved;
-    }
+    if (stream == nullptr)
+        close_keeping_errno(fd);
     return stream;
 }
 
@@ -81,4 +87,88 @@ int platform_claim_file(const char *path, char *claimed, size_t size)
         return 0;   // a file system without NOREPLACE
     claimed[0] = '\0';
     return -1;
+}
+
+// A holder that replaces the file between our open and our lock is met again
+// at the next attempt; so many replacements in a row mean the file is in use.
+constexpr int HOLD_ATTEMPTS = 10;
+
+int platform_hold_file(const char *path, bool create)
+{
+    if (path == nullptr) {
+        errno = EINVAL;
+        return -1;
+    }
+    for (int attempt = 0; attempt < HOLD_ATTEMPTS; attempt++) {
+        int fd = open(path, O_RDWR | O_CLOEXEC);
+        if (fd < 0 && errno == ENOENT && create)
+            fd = open(path, O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;   // created by another meanwhile: open that one
+            return -1;
+        }
+        struct stat held;
+        if (fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
+            close(fd);
+            errno = EINVAL;
+            return -1;
+        }
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            close_keeping_errno(fd);
+            return -1;
+        }
+        struct stat named;
+        if (stat(path, &named) == 0 && named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+            return fd;
+        close(fd);   // replaced or removed since we opened it
+    }
+    errno = EWOULDBLOCK;
+    return -1;
+}
+
+FILE *platform_read_held_file(int held)
+{
+    int fd = fcntl(held, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+        return nullptr;
+    // The offset is shared with held, which is never read or written itself.
+    FILE *stream = lseek(fd, 0, SEEK_SET) == 0 ? fdopen(fd, "r") : nullptr;
+    if (stream == nullptr)
+        close_keeping_errno(fd);
+    return stream;
+}
+
+int platform_replace_held_file(int *held, FILE *replacement, const char *temporary,
+                               const char *path)
+{
+    if (held == nullptr || replacement == nullptr || temporary == nullptr || path == nullptr) {
+        if (replacement != nullptr)
+            fclose(replacement);
+        return -1;
+    }
+    // On the disk before the rename, so that a power cut leaves the old file
+    // or the new one, never an empty one. The lock of the replacement is
+    // kept by a second descriptor, so it is in force from the rename on.
+    bool written = platform_flush(replacement) == 0 && fsync(fileno(replacement)) == 0;
+    int lock = written ? fcntl(fileno(replacement), F_DUPFD_CLOEXEC, 0) : -1;
+    if (platform_close(replacement) != 0)
+        written = false;
+    if (!written || lock < 0 || rename(temporary, path) != 0) {
+        if (lock >= 0)
+            close(lock);
+        remove(temporary);
+        return -1;
+    }
+    platform_release_held_file(held);
+    *held = lock;
+    return 0;
+}
+
+void platform_release_held_file(int *held)
+{
+    if (held == nullptr || *held < 0)
+        return;
+    close(*held);   // the flock goes with the last descriptor of the file
+    *held = -1;
 }

@@ -16,3 +16,33 @@ FILE *platform_open_exclusive(const char *path, const char *mode);
 // it. Returns 0 on success, -1 when the file is gone, already claimed, or the
 // name does not fit.
 int platform_claim_file(const char *path, char *claimed, size_t size);
+
+// A file held for a whole run: open for reading and writing under an
+// exclusive non-blocking flock that is kept, also across replacements of the
+// file by platform_replace_held_file, until platform_release_held_file.
+//
+// Opens path for reading and writing (with create, a missing file is created
+// empty), takes the lock and makes sure it is on the file that path names
+// now (a file renamed over it meanwhile is opened again). Returns the
+// descriptor (close-on-exec), or -1 with errno: EWOULDBLOCK when another
+// holds the lock, EINVAL when path is not a regular file, else the error of
+// the open.
+int platform_hold_file(const char *path, bool create);
+
+// Returns a stream reading the held file from its start (a descriptor of its
+// own; the lock stays with held), or nullptr on failure.
+FILE *platform_read_held_file(int held);
+
+// Replaces the held file at path by replacement, a stream that the caller
+// opened on temporary with platform_open_exclusive and wrote in full: flushes
+// it to the disk, closes it and renames temporary over path. On success
+// *held becomes the replacement's lock (the lock of the old file is
+// released) and 0 is returned; on any failure, an earlier write error of the
+// stream included, temporary is removed, path and *held stay as they were and
+// -1 is returned. The stream is closed in either case.
+int platform_replace_held_file(int *held, FILE *replacement, const char *temporary,
+                               const char *path);
+
+// Releases the lock of *held and closes it; *held becomes -1. Nothing when
+// *held is already -1.
+void platform_release_held_file(int *held);
