@@ -1,9 +1,10 @@
 // The display run. Batch: the event list, one poll, one plot file for the
-// hardcopy command (a hardcopy not made fails the run). Interactive: the screen map and a loop of about 100 ms
-// that redraws the clock each second, purges on its timer, polls the event
-// directory and answers the keys H, P and ESC. Timers run on the monotonic
-// clock; the picture is rebuilt from scratch at least hourly, so the
-// plotting library's display list never grows without bound.
+// hardcopy command (a hardcopy not made, or an event directory that could
+// not be read, fails the run). Interactive: the screen map and a loop of
+// about 100 ms that redraws the clock each second, purges on its timer,
+// polls the event directory and answers the keys H, P and ESC. Timers run on
+// the monotonic clock; the picture is rebuilt from scratch at least hourly,
+// so the plotting library's display list never grows without bound.
 #include "display_run.h"
 #include "event_intake.h"
 #include "event_list.h"
@@ -49,7 +50,8 @@ static void catch_stop_signals(void)
 static int16_t poll_event_directory(void)
 {
     int16_t result = scan_event_directory();
-    if (result != SCAN_NOTHING)   // a failed scan may have taken some too
+    // A failed scan may have taken some too.
+    if (result == SCAN_NEW_EVENTS || result == SCAN_FAILED)
         checkpoint_event_database();
     return result;
 }
@@ -74,7 +76,8 @@ static bool run_batch(void)
 {
     if (!create_event_list())
         return false;
-    if (poll_event_directory() == SCAN_FAILED)
+    const int16_t scanned = poll_event_directory();
+    if (scanned == SCAN_FAILED)
         return false;
     console_printf("\nGenerating base map...");
     if (!build_base_map(VEXIL_MODE_FILE))
@@ -82,8 +85,9 @@ static bool run_batch(void)
     console_printf("\nPlotting events...\n");
     draw_events_and_boxes();
     end_map_plot();
-    // The library has reported why the hardcopy could not be made.
-    return vexil_plot_outcome() == 1;
+    // The library has reported why the hardcopy could not be made; an event
+    // directory that could not be read has been reported by the scan.
+    return vexil_plot_outcome() == 1 && scanned != SCAN_NO_DIRECTORY;
 }
 
 // Draws the whole screen map, in a new screen plot or over the open one,

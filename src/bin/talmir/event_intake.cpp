@@ -1,6 +1,8 @@
-// The event directory poll: PRT printouts and .evt/.evl summaries dropped
-// into the directory (by rename, so they are whole) are claimed by another
-// rename, read, and deleted; only the first event of each file is taken.
+// The event directory poll: PRT printouts and .evt/.evl summaries found in
+// the directory are claimed by a rename, read, and deleted; only the first
+// event of each file is taken. A printout without a complete event line is
+// left to its writer until it has not changed for a minute. An event
+// directory that cannot be read is reported, again at most hourly.
 #include "event_intake.h"
 #include "event_list.h"
 #include "map_settings.h"
@@ -11,18 +13,25 @@
 #include "prt_printout.h"
 #include "sharing.h"
 #include "textio.h"
+#include "wall_clock.h"
 
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
+#include <sys/stat.h>
 
 constexpr size_t PRINTOUT_LINE_SIZE = 255;   // 254 characters a line
 constexpr char SUMMARY_HEADER[] = "    DATE     ORIGIN-TIME";
 constexpr size_t SUMMARY_HEADER_LENGTH = 24;
 constexpr char CLAIMED_SUFFIX[] = ".claimed";
 constexpr size_t CLAIMED_SUFFIX_LENGTH = 8;
+// A printout without a complete event line that has not changed for this
+// long is given up (removed with a warning); until then it is left alone.
+constexpr int64_t PRINTOUT_SETTLE_MS = 60 * 1000;
+// While the event directory cannot be read, it is reported at most this often.
+constexpr int64_t DIRECTORY_WARNING_PERIOD_MS = 3600 * 1000;
 
 // The event line of an event summary: (column from 0, format).
 struct SummaryColumn {
@@ -145,38 +154,96 @@ static bool read_prt_event(const char *line, PrtHemispheres hemispheres, EventRe
     return record->origin_time != 0.0;
 }
 
-enum ReadOutcome { READ_TAKEN, READ_UNREADABLE, READ_FATAL };
+// What became of one printout; READ_IN_PROGRESS: without a complete event
+// line, not yet settled.
+enum ReadOutcome { READ_TAKEN, READ_UNREADABLE, READ_FATAL, READ_IN_PROGRESS };
 
-// Reads the claimed file: the header, then the first event line. A file
-// without an event, or with one that cannot be a time and a place, gives no
-// event (the latter with a warning).
-static ReadOutcome read_printout(const char *path, bool summary)
+enum EventLine { EVENT_LINE_COMPLETE, EVENT_LINE_MISSING, EVENT_LINE_READ_ERROR };
+
+// True when the last character read from fp was a line feed: the line just
+// read was ended, not cut short by the end of what is written so far.
+static bool last_line_ended(FILE *fp)
+{
+    return fseek(fp, -1, SEEK_CUR) == 0 && getc(fp) == '\n';
+}
+
+// Reads fp up to the header line of its layout and the line after it, the
+// event line, into line (PRINTOUT_LINE_SIZE bytes); for the PRT layout the
+// header's hemispheres go into *hemispheres. COMPLETE when the event line was
+// read up to its line end; MISSING when there is no header, the header is the
+// last line, or the event line has no line end yet.
+static EventLine read_event_line(FILE *fp, bool summary, char *line, PrtHemispheres *hemispheres)
+{
+    bool cut = false;
+    long length = 0;
+    while ((length = platform_read_line_fixed(fp, line, PRINTOUT_LINE_SIZE, &cut)) >= 0) {
+        if (summary ? strncmp(line, SUMMARY_HEADER, SUMMARY_HEADER_LENGTH) == 0
+                    : prt_is_header_line(line)) {
+            if (!summary)
+                *hemispheres = prt_read_hemispheres(line);
+            length = platform_read_line_fixed(fp, line, PRINTOUT_LINE_SIZE, &cut);
+            if (length >= 0)
+                return last_line_ended(fp) ? EVENT_LINE_COMPLETE : EVENT_LINE_MISSING;
+            break;
+        }
+    }
+    return length == -2 ? EVENT_LINE_READ_ERROR : EVENT_LINE_MISSING;
+}
+
+// True when the open printout has not changed for the settling time: one
+// without a complete event line by then is given up as never to be finished.
+static bool printout_settled(FILE *fp)
+{
+    struct stat status;
+    if (fstat(fileno(fp), &status) != 0)
+        return false;
+    WallClockReading now;
+    platform_read_wall_clock(&now);
+    const int64_t now_ms = now.utc_seconds * 1000 + now.milliseconds;
+    const int64_t changed_ms = static_cast<int64_t>(status.st_mtim.tv_sec) * 1000 +
+                               status.st_mtim.tv_nsec / 1000000;
+    return now_ms - changed_ms >= PRINTOUT_SETTLE_MS;
+}
+
+// True for a printout still being written: it can be read, holds no complete
+// event line yet and changed within the settling time. It is left as it is,
+// not even claimed, so that its writer can go on with it.
+static bool printout_in_progress(const char *path, bool summary)
+{
+    FILE *fp = platform_open_exclusive(path, "r");
+    if (fp == nullptr)
+        return false;   // the claim and the read report what is wrong
+    char line[PRINTOUT_LINE_SIZE];
+    PrtHemispheres hemispheres = {false, false};
+    bool in_progress = read_event_line(fp, summary, line, &hemispheres) == EVENT_LINE_MISSING &&
+                       !printout_settled(fp);
+    fclose(fp);
+    return in_progress;
+}
+
+// Reads the claimed file at path: the header, then the first event line. A
+// file without a complete event line is READ_IN_PROGRESS until it has
+// settled, then taken without an event and with a warning that names it as
+// shown_path. An event line that cannot be a time and a place gives no event
+// (with a warning).
+static ReadOutcome read_printout(const char *path, const char *shown_path, bool summary)
 {
     FILE *fp = platform_open_exclusive(path, "r");
     if (fp == nullptr)
         return READ_UNREADABLE;
     char line[PRINTOUT_LINE_SIZE];
-    bool cut = false;
-    bool header_found = false;
     PrtHemispheres hemispheres = {false, false};
-    long length = 0;
-    while ((length = platform_read_line_fixed(fp, line, sizeof line, &cut)) >= 0) {
-        if (summary ? strncmp(line, SUMMARY_HEADER, SUMMARY_HEADER_LENGTH) == 0
-                    : prt_is_header_line(line)) {
-            header_found = true;
-            if (!summary)
-                hemispheres = prt_read_hemispheres(line);
-            length = platform_read_line_fixed(fp, line, sizeof line, &cut);
-            break;
-        }
-    }
-    if (length == -2) {
-        fclose(fp);
-        return READ_UNREADABLE;
-    }
+    const EventLine found = read_event_line(fp, summary, line, &hemispheres);
+    const bool settled = found == EVENT_LINE_MISSING && printout_settled(fp);
     fclose(fp);
-    if (!header_found || length < 0)
+    if (found == EVENT_LINE_READ_ERROR)
+        return READ_UNREADABLE;
+    if (found == EVENT_LINE_MISSING) {
+        if (!settled)
+            return READ_IN_PROGRESS;
+        console_printf("WARNING: Incomplete printout removed: %s\n", shown_path);
         return READ_TAKEN;
+    }
     EventRecord record = {};
     bool read = summary ? read_summary_event(line, &record)
                         : read_prt_event(line, hemispheres, &record);
@@ -189,9 +256,9 @@ static ReadOutcome read_printout(const char *path, bool summary)
 
 // Reads the claimed printout and deletes it. Returns the outcome; a file that
 // could not be read keeps its claimed name for the caller to give back.
-static ReadOutcome take_printout(const char *path, bool summary)
+static ReadOutcome take_printout(const char *path, const char *shown_path, bool summary)
 {
-    ReadOutcome outcome = read_printout(path, summary);
+    ReadOutcome outcome = read_printout(path, shown_path, summary);
     if (outcome == READ_TAKEN && remove(path) != 0)
         console_printf("WARNING: Unable to delete printout: %s\n", path);
     return outcome;
@@ -206,8 +273,8 @@ static bool is_summary_name(const char *name)
 
 // Claims, reads and deletes one printout. Returns READ_TAKEN when it was
 // taken and deleted, READ_FATAL when the event list ran out of memory, and
-// READ_UNREADABLE when it was left where it is (gone, skipped, or given back
-// for the next scan).
+// READ_UNREADABLE when it was left where it is (gone, skipped, still being
+// written, or given back for the next scan).
 static ReadOutcome handle_printout(const char *name)
 {
     const char *dir = map_settings.event_dir;
@@ -218,13 +285,16 @@ static ReadOutcome handle_printout(const char *name)
             console_printf("WARNING: Printout name too long, skipped: %s\n", name);
         return READ_UNREADABLE;
     }
+    const bool summary = is_summary_name(name);
+    if (printout_in_progress(path, summary))
+        return READ_UNREADABLE;
     char claimed[MAP_PATH_SIZE + 64];
     if (platform_claim_file(path, claimed, sizeof claimed) != 0) {
         if (errno != ENOENT && note_file(name, true))
             console_printf("WARNING: Unable to claim printout, skipped: %s\n", path);
         return READ_UNREADABLE;
     }
-    ReadOutcome outcome = take_printout(claimed, is_summary_name(name));
+    ReadOutcome outcome = take_printout(claimed, path, summary);
     if (outcome == READ_TAKEN) {
         forget_file(name);
         return outcome;
@@ -234,7 +304,7 @@ static ReadOutcome handle_printout(const char *name)
         console_printf("WARNING: Unable to restore printout: %s\n", claimed);
     if (outcome == READ_UNREADABLE && note_file(name, false))
         console_printf("WARNING: Unable to read printout, will retry: %s\n", path);
-    return outcome;
+    return outcome == READ_IN_PROGRESS ? READ_UNREADABLE : outcome;
 }
 
 // True for a name that a claim gave (a printout not deleted after reading,
@@ -246,6 +316,23 @@ static bool is_claimed_name(const char *name)
            strcmp(name + length - CLAIMED_SUFFIX_LENGTH, CLAIMED_SUFFIX) == 0;
 }
 
+// The event directory could not be read at the last scan, and when that was
+// last reported (monotonic clock).
+static bool directory_unreadable = false;
+static int64_t directory_reported_ms = 0;
+
+// Reports the unreadable event directory at once when it was readable
+// before, else at most once a period.
+static void report_unreadable_directory(void)
+{
+    const int64_t now = platform_monotonic_ms();
+    if (directory_unreadable && now - directory_reported_ms < DIRECTORY_WARNING_PERIOD_MS)
+        return;
+    console_printf("WARNING: Unable to read event directory: %s\n", map_settings.event_dir);
+    directory_unreadable = true;
+    directory_reported_ms = now;
+}
+
 int16_t scan_event_directory(void)
 {
     char pattern[MAP_PATH_SIZE + EVENT_MASK_SIZE + 1];
@@ -254,7 +341,13 @@ int16_t scan_event_directory(void)
     if (length < 0 || static_cast<size_t>(length) >= sizeof pattern)
         return SCAN_NOTHING;
     DirSearchResult found = {nullptr, 0};
-    if (platform_dir_search(pattern, &found) <= 0) {
+    const int count = platform_dir_search(pattern, &found);
+    if (count < 0) {
+        report_unreadable_directory();
+        return SCAN_NO_DIRECTORY;
+    }
+    directory_unreadable = false;
+    if (count == 0) {
         platform_dir_search_free(&found);
         return SCAN_NOTHING;
     }

@@ -1,14 +1,26 @@
 // Intake of new events: the event directory is searched for printout files
-// (PRT printouts and .evt/.evl event summaries); each is claimed by renaming
-// it, its first event goes into the event list, and the file is deleted.
+// (PRT printouts and .evt/.evl event summaries); each complete one is claimed
+// by renaming it, its first event goes into the event list, and the file is
+// deleted.
 #pragma once
 #include <cstdint>
 
-enum ScanResult : int16_t { SCAN_FAILED = 0, SCAN_NOTHING = 1, SCAN_NEW_EVENTS = 2 };
+enum ScanResult : int16_t {
+    SCAN_FAILED = 0,
+    SCAN_NOTHING = 1,
+    SCAN_NEW_EVENTS = 2,
+    SCAN_NO_DIRECTORY = 3,
+};
 
 // Takes the first event of every printout in the event directory. Returns
 // SCAN_NEW_EVENTS when at least one was taken (and deleted), SCAN_NOTHING
-// when none was, SCAN_FAILED only when the event list ran out of memory. A
-// printout that cannot be read is left for the next scan; one that cannot be
-// claimed or deleted is skipped from then on with one warning.
+// when none was, SCAN_FAILED only when the event list ran out of memory, and
+// SCAN_NO_DIRECTORY when the directory cannot be read ("WARNING: Unable to
+// read event directory: %s" at the first such scan, then at most hourly
+// while it stays so). A printout that cannot be read is left for the next
+// scan; one that cannot be claimed or deleted is skipped from then on with
+// one warning. A printout without a complete event line (the line after the
+// header, ended by its line end) is left untouched until it has not changed
+// for a minute; then it is removed with "WARNING: Incomplete printout
+// removed: %s".
 int16_t scan_event_directory(void);
