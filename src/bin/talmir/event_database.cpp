@@ -64,6 +64,11 @@ static bool write_through_temporary(FILE *fp, const char *temporary)
                                   record.longitude, static_cast<double>(record.depth),
                                   static_cast<double>(record.magnitude)) == 0;
     }
+    if (!written) {
+        fclose(fp);
+        remove(temporary);
+        return false;
+    }
     return platform_replace_held_file(&database_held, fp, temporary,
                                       map_settings.event_database) == 0;
 }
