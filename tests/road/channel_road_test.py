@@ -30,6 +30,7 @@ sys.path.insert(0, os.path.join(HERE, '..', 'pelaro'))
 import suds_fixture as sf  # noqa: E402
 sys.path.insert(0, os.path.join(HERE, '..', 'gorval'))
 from gorval_test import decode_block, gse_checksum, read_blocks  # noqa: E402
+from export_road_test import keltra  # noqa: E402
 sys.path.insert(0, os.path.join(HERE, '..', 'common'))
 from checks import FAILURES as failures, check, run_text as run  # noqa: E402
 
@@ -125,13 +126,6 @@ def check_libmseed(fixture, path, samples):
     lines = dump.stdout.splitlines()
     read = [int(v) for line in lines[1::2] for v in line.split()]
     check(dump.returncode == 0 and read == samples, 'libmseed reads %s back' % path)
-
-
-def keltra(binary_dir, *args, cwd):
-    done = subprocess.run([os.path.join(binary_dir, 'keltra'), *args], cwd=cwd,
-                          stdin=subprocess.DEVNULL, capture_output=True, text=True,
-                          timeout=60)
-    return done.returncode, done.stdout + done.stderr
 
 
 def traces_of(path):
