@@ -4,10 +4,11 @@
 A printout still being written (no complete event line yet) is left to its
 writer and taken once its event line has come, in a batch run and on the
 display, where a printout written in place, header first and the event line
-1.5 s later, must arrive; one left incomplete for a minute is removed with a
-warning. An event directory that is not there is reported; the display goes
-on and takes the printouts once it comes back, a batch run ends with exit
-code 1. A PRT date printed without zero padding ("   105", blank year
+1.5 s later, must arrive; one left for a minute without an event line is
+removed with a warning, and one whose event line has no line end by then is
+taken as it stands. An event directory that is not there is reported; the
+display goes on and takes the printouts once it comes back, a batch run ends
+with exit code 1. A PRT date printed without zero padding ("   105", blank year
 columns) is the year 2000. The display cases run under Xvfb.
 """
 import argparse
@@ -52,11 +53,15 @@ def age(path, seconds):
 def test_incomplete_printouts_batch(bindir):
     # Each printout: name, text, seconds since its last change. Those without
     # a complete event line are left until they have not changed for a
-    # minute; then they are removed with a warning naming them.
+    # minute; then an event line without its line end is taken as it stands
+    # (its writer ended the file there), and a printout without an event line
+    # is removed with a warning naming it.
     head, event = prt_parts(1)
     unended_head, unended_event = prt_parts(7)
     summary_head, summary_event = summary_parts(2)
     complete_head, complete_event = prt_parts(3)
+    settled_head, settled_event = prt_parts(8)
+    settled_summary_head, settled_summary_event = summary_parts(9)
     cases = [("header.prt", head, 0, "left"),
              ("title.prt", head.split("\n")[0] + "\n", 0, "left"),
              ("empty.prt", "", 0, "left"),
@@ -65,7 +70,9 @@ def test_incomplete_printouts_batch(bindir):
              ("summary.evt", summary_head, 0, "left"),
              ("recent.prt", head, SETTLE_SECONDS - 10, "left"),
              ("settled.prt", head, SETTLE_SECONDS + 10, "removed"),
-             ("settled-no-line-end.prt", head + event, SETTLE_SECONDS + 10, "removed"),
+             ("settled-no-line-end.prt", settled_head + settled_event, SETTLE_SECONDS + 10, "taken"),
+             ("settled-no-line-end.evt", settled_summary_head + settled_summary_event,
+              SETTLE_SECONDS + 10, "taken"),
              ("complete.prt", complete_head + complete_event + "\r\n", 0, "taken")]
     run = batch.Run(bindir, {"EVENT_FILE_MASK": "*.*"})
     for name, text, seconds, _ in cases:
@@ -78,7 +85,8 @@ def test_incomplete_printouts_batch(bindir):
     for name, _, _, fate in cases:
         warning = "WARNING: Incomplete printout removed: %s\n" % os.path.join(run.events, name)
         check((warning in out) == (fate == "removed"), "incomplete: %s warning\n%s" % (name, out))
-    check(run.database() == [HEADER, stored(3)], "incomplete: database %s" % run.database())
+    check(run.database() == [HEADER, stored(9), stored(8), stored(3)],
+          "incomplete: database %s" % run.database())
 
     # The writers finish: the line ends and event lines come, and those
     # printouts are taken at the next run.
@@ -92,7 +100,7 @@ def test_incomplete_printouts_batch(bindir):
     check(code == 0 and sorted(os.listdir(run.events)) ==
           ["cr-only.prt", "empty.prt", "recent.prt", "title.prt"],
           "finished: exit %d, left %s" % (code, sorted(os.listdir(run.events))))
-    check(run.database() == [HEADER, stored(7), stored(3), stored(2), stored(1)],
+    check(run.database() == [HEADER, stored(9), stored(8), stored(7), stored(3), stored(2), stored(1)],
           "finished: database %s" % run.database())
     run.done()
 

@@ -27,8 +27,8 @@ constexpr char SUMMARY_HEADER[] = "    DATE     ORIGIN-TIME";
 constexpr size_t SUMMARY_HEADER_LENGTH = 24;
 constexpr char CLAIMED_SUFFIX[] = ".claimed";
 constexpr size_t CLAIMED_SUFFIX_LENGTH = 8;
-// A printout without a complete event line that has not changed for this
-// long is given up (removed with a warning); until then it is left alone.
+// A printout without a complete event line is left alone until it has not
+// changed for this long; then its writer is taken to have ended it there.
 constexpr int64_t PRINTOUT_SETTLE_MS = 60 * 1000;
 // While the event directory cannot be read, it is reported at most this often.
 constexpr int64_t DIRECTORY_WARNING_PERIOD_MS = 3600 * 1000;
@@ -158,7 +158,14 @@ static bool read_prt_event(const char *line, PrtHemispheres hemispheres, EventRe
 // line, not yet settled.
 enum ReadOutcome { READ_TAKEN, READ_UNREADABLE, READ_FATAL, READ_IN_PROGRESS };
 
-enum EventLine { EVENT_LINE_COMPLETE, EVENT_LINE_MISSING, EVENT_LINE_READ_ERROR };
+// UNENDED: the event line is there but without its line end, so its writer
+// may not have finished it.
+enum EventLine {
+    EVENT_LINE_COMPLETE,
+    EVENT_LINE_UNENDED,
+    EVENT_LINE_MISSING,
+    EVENT_LINE_READ_ERROR
+};
 
 // True when the last character read from fp was a line feed: the line just
 // read was ended, not cut short by the end of what is written so far.
@@ -170,8 +177,8 @@ static bool last_line_ended(FILE *fp)
 // Reads fp up to the header line of its layout and the line after it, the
 // event line, into line (PRINTOUT_LINE_SIZE bytes); for the PRT layout the
 // header's hemispheres go into *hemispheres. COMPLETE when the event line was
-// read up to its line end; MISSING when there is no header, the header is the
-// last line, or the event line has no line end yet.
+// read up to its line end; UNENDED when it has no line end (yet); MISSING
+// when there is no header or the header is the last line.
 static EventLine read_event_line(FILE *fp, bool summary, char *line, PrtHemispheres *hemispheres)
 {
     bool cut = false;
@@ -183,7 +190,7 @@ static EventLine read_event_line(FILE *fp, bool summary, char *line, PrtHemisphe
                 *hemispheres = prt_read_hemispheres(line);
             length = platform_read_line_fixed(fp, line, PRINTOUT_LINE_SIZE, &cut);
             if (length >= 0)
-                return last_line_ended(fp) ? EVENT_LINE_COMPLETE : EVENT_LINE_MISSING;
+                return last_line_ended(fp) ? EVENT_LINE_COMPLETE : EVENT_LINE_UNENDED;
             break;
         }
     }
@@ -191,7 +198,7 @@ static EventLine read_event_line(FILE *fp, bool summary, char *line, PrtHemisphe
 }
 
 // True when the open printout has not changed for the settling time: one
-// without a complete event line by then is given up as never to be finished.
+// without a complete event line by then is taken as its writer left it.
 static bool printout_settled(FILE *fp)
 {
     struct stat status;
@@ -215,7 +222,8 @@ static bool printout_in_progress(const char *path, bool summary)
         return false;   // the claim and the read report what is wrong
     char line[PRINTOUT_LINE_SIZE];
     PrtHemispheres hemispheres = {false, false};
-    bool in_progress = read_event_line(fp, summary, line, &hemispheres) == EVENT_LINE_MISSING &&
+    const EventLine found = read_event_line(fp, summary, line, &hemispheres);
+    bool in_progress = (found == EVENT_LINE_MISSING || found == EVENT_LINE_UNENDED) &&
                        !printout_settled(fp);
     fclose(fp);
     return in_progress;
@@ -223,9 +231,10 @@ static bool printout_in_progress(const char *path, bool summary)
 
 // Reads the claimed file at path: the header, then the first event line. A
 // file without a complete event line is READ_IN_PROGRESS until it has
-// settled, then taken without an event and with a warning that names it as
-// shown_path. An event line that cannot be a time and a place gives no event
-// (with a warning).
+// settled. Then an event line without its line end is read as it stands (its
+// writer ended the file there), and a file without an event line is taken
+// without an event and with a warning that names it as shown_path. An event
+// line that cannot be a time and a place gives no event (with a warning).
 static ReadOutcome read_printout(const char *path, const char *shown_path, bool summary)
 {
     FILE *fp = platform_open_exclusive(path, "r");
@@ -234,13 +243,14 @@ static ReadOutcome read_printout(const char *path, const char *shown_path, bool 
     char line[PRINTOUT_LINE_SIZE];
     PrtHemispheres hemispheres = {false, false};
     const EventLine found = read_event_line(fp, summary, line, &hemispheres);
-    const bool settled = found == EVENT_LINE_MISSING && printout_settled(fp);
+    const bool settled =
+        (found == EVENT_LINE_MISSING || found == EVENT_LINE_UNENDED) && printout_settled(fp);
     fclose(fp);
     if (found == EVENT_LINE_READ_ERROR)
         return READ_UNREADABLE;
+    if ((found == EVENT_LINE_MISSING || found == EVENT_LINE_UNENDED) && !settled)
+        return READ_IN_PROGRESS;
     if (found == EVENT_LINE_MISSING) {
-        if (!settled)
-            return READ_IN_PROGRESS;
         console_printf("WARNING: Incomplete printout removed: %s\n", shown_path);
         return READ_TAKEN;
     }

@@ -21,6 +21,7 @@ enum ScanResult : int16_t {
 // scan; one that cannot be claimed or deleted is skipped from then on with
 // one warning. A printout without a complete event line (the line after the
 // header, ended by its line end) is left untouched until it has not changed
-// for a minute; then it is removed with "WARNING: Incomplete printout
-// removed: %s".
+// for a minute; then an event line without its line end is read as it
+// stands, and a printout without an event line is removed with "WARNING:
+// Incomplete printout removed: %s".
 int16_t scan_event_directory(void);
