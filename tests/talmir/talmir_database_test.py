@@ -125,6 +125,28 @@ def test_skipped_lines_kept_aside(bindir):
     run.done()
 
 
+def test_refused_start_keeps_nothing_aside(bindir):
+    # A database with a bad line that cannot be saved (a directory stands
+    # where the temporary file goes) is refused at start, as found; started
+    # again and again it leaves no kept copies behind.
+    run = batch.Run(bindir, {})
+    database = os.path.join(run.dir, "talmir.evn")
+    content = "\n".join([HEADER, STORED[0], "bad line", STORED[1]]) + "\n"
+    with open(database, "w") as f:
+        f.write(content)
+    os.mkdir(database + ".tmp")
+    run.drop("a.prt", waiting_printout())
+    for attempt in range(3):
+        code, out, _ = run.run()
+        check(code == 1 and "ERROR: Unable to write event database: talmir.evn\n" in out and
+              "kept as found" not in out, "refused start %d: exit %d\n%s" % (attempt, code, out))
+    check(text_of(database) == content, "refused start: database changed")
+    check(sorted(n for n in os.listdir(run.dir) if n.startswith("talmir.evn")) ==
+          ["talmir.evn", "talmir.evn.tmp"], "refused start: left %s" % os.listdir(run.dir))
+    check(os.listdir(run.events) == ["a.prt"], "refused start: printouts %s" % os.listdir(run.events))
+    run.done()
+
+
 def test_second_instance_refused(bindir):
     # The first instance has taken a printout and saved (the database was
     # replaced by rename) and is waiting for its hardcopy command; a second
@@ -159,7 +181,7 @@ def main():
     parser.add_argument("--bin", required=True)
     args = parser.parse_args()
     for test in (test_unusable_database_refused, test_skipped_lines_kept_aside,
-                 test_second_instance_refused):
+                 test_refused_start_keeps_nothing_aside, test_second_instance_refused):
         test(args.bin)
     if FAILURES:
         print("%d failures" % len(FAILURES))

@@ -206,21 +206,22 @@ static bool read_database_lines(FILE *fp, const char *path, int *skipped)
     return true;
 }
 
+// Room for <name>.bad99.
+constexpr size_t KEPT_NAME_SIZE = MAP_PATH_SIZE + sizeof KEPT_SUFFIX + 2;
+
 // Gives the database as found a second name, the first free one of
-// <name>.bad, <name>.bad1 to <name>.bad99, which the saves leave alone.
-// Returns false after an ERROR when none could be made.
-static bool keep_database_aside(const char *path)
+// <name>.bad, <name>.bad1 to <name>.bad99, which the saves leave alone, and
+// writes that name into kept (KEPT_NAME_SIZE bytes). Returns false after an
+// ERROR when none could be made.
+static bool keep_database_aside(const char *path, char *kept)
 {
-    char kept[MAP_PATH_SIZE + sizeof KEPT_SUFFIX + 2];
     for (int number = 0; number < KEPT_NAMES; number++) {
-        int length = number == 0 ? snprintf(kept, sizeof kept, "%s%s", path, KEPT_SUFFIX)
-                                 : snprintf(kept, sizeof kept, "%s%s%d", path, KEPT_SUFFIX, number);
-        if (length < 0 || static_cast<size_t>(length) >= sizeof kept)
+        int length = number == 0 ? snprintf(kept, KEPT_NAME_SIZE, "%s%s", path, KEPT_SUFFIX)
+                                 : snprintf(kept, KEPT_NAME_SIZE, "%s%s%d", path, KEPT_SUFFIX, number);
+        if (length < 0 || static_cast<size_t>(length) >= KEPT_NAME_SIZE)
             break;
-        if (link(path, kept) == 0) {
-            console_printf("WARNING: Event database kept as found in: %s\n", kept);
+        if (link(path, kept) == 0)
             return true;
-        }
         if (errno != EEXIST)
             break;
     }
@@ -243,15 +244,22 @@ bool load_event_database(void)
     int skipped = 0;
     if (!read_database_lines(fp, path, &skipped))
         return false;
-    if (skipped > 0 && !keep_database_aside(path))
+    char kept[KEPT_NAME_SIZE] = "";
+    if (skipped > 0 && !keep_database_aside(path, kept))
         return false;
     // Saved once at once: a database that cannot be written is refused now,
-    // before any printout is taken whose event it could not keep.
+    // before any printout is taken whose event it could not keep. It is
+    // then still as found, so a second name given to it goes again: a
+    // refused start that is tried again and again leaves no file behind.
     if (!write_database_once()) {
+        if (kept[0] != '\0')
+            remove(kept);
         end_map_plot();
         console_printf("ERROR: Unable to write event database: %s\n", path);
         return false;
     }
+    if (kept[0] != '\0')
+        console_printf("WARNING: Event database kept as found in: %s\n", kept);
     database_loaded = true;
     return true;
 }
