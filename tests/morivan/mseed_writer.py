@@ -58,12 +58,13 @@ def _steim1_words(differences, capacity):
 
 def record(samples, previous, *, sequence, start_ticks=None, btime=None, length=4096,
            network="XX", station="ABC", location="00", channel="BHZ", rate=(20, 1),
-           time_correction=0, blockette_1000=True, encoding=10, word_order=1,
+           time_correction=0, activity_flags=0, blockette_1000=True, encoding=10, word_order=1,
            length_exponent=None, little_endian=False):
     """One record holding as many of samples as fit. previous is the sample
     before them (the first difference's base). start_ticks gives the start
     time in ticks of 0.0001 s since 1970, or btime its six BTIME fields as
-    they stand. Returns (record bytes, number of samples packed)."""
+    they stand; activity_flags 0x02 says the start time already holds the
+    time correction. Returns (record bytes, number of samples packed)."""
     order = "<" if little_endian else ">"
     data_offset = 64 if blockette_1000 else HEADER
     frames = (length - data_offset) // FRAME
@@ -76,8 +77,8 @@ def record(samples, previous, *, sequence, start_ticks=None, btime=None, length=
                          station.encode().ljust(5), location.encode().ljust(2),
                          channel.encode().ljust(3), network.encode().ljust(2))
     header += struct.pack(order + "HHBBBBH", year, day, hour, minute, second, 0, fraction)
-    header += struct.pack(order + "Hhh3sBiHH", count, rate[0], rate[1], b"\0\0\0",
-                          1 if blockette_1000 else 0, time_correction, data_offset,
+    header += struct.pack(order + "Hhh3sBiHH", count, rate[0], rate[1],
+                          bytes([activity_flags, 0, 0]), 1 if blockette_1000 else 0, time_correction, data_offset,
                           HEADER if blockette_1000 else 0)
     if blockette_1000:
         exponent = length_exponent if length_exponent is not None else length.bit_length() - 1

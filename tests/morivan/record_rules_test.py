@@ -65,11 +65,19 @@ class Case:
         return result
 
 
+def pending_correction(data):
+    """The record's time correction in seconds that its start time does not
+    hold yet: none when the activity flag 0x02 says it is applied."""
+    applied = data[36] & 0x02
+    return 0.0 if applied else struct.unpack_from(">i", data, 40)[0] / 10000
+
+
 def check_events(case, events):
     """events: per expected event file the written records [(bytes, start
     ticks, samples)] it must hold, with their channel and correction. Every
     record's first sample must lie where the event file puts it, the
-    correction included: begin + correction + index / rate."""
+    correction included: begin + correction + index / rate, its true time the
+    start time plus the correction not yet applied."""
     check(len(case.files) == len(events), f"{case.name}: files {case.files}\n{case.out}")
     for trace, records in zip(case.traces(), events):
         if trace is None:
@@ -86,21 +94,20 @@ def check_events(case, events):
         index = 0
         for data, start, samples in records:
             stamped = trace["begin"] + trace["correction"] + index / trace["rate"]
-            true = start / 10000 + struct.unpack_from(">i", data, 40)[0] / 10000
+            true = start / 10000 + pending_correction(data)
             check(abs(stamped - true) < 1e-6, f"{where}: record at {true:.4f} stamped {stamped:.4f}")
             index += len(samples)
 
 
 def check_libmseed(fixture, case, records):
     """libmseed must read the writer's records as written: starts (libmseed
-    adds the correction) and samples."""
+    adds the correction unless the record says it is applied) and samples."""
     if fixture is None:
         return
     read = libmseed_records(fixture, case.input)
     check(len(read) == len(records), f"{case.name}: libmseed reads {len(read)} records")
     for (sequence, start, _, samples), (data, ticks, written) in zip(read, records):
-        correction = struct.unpack_from(">i", data, 40)[0]
-        check(samples == written and abs(start - (ticks + correction) / 10000) < 1e-6,
+        check(samples == written and abs(start - (ticks / 10000 + pending_correction(data))) < 1e-6,
               f"{case.name}: libmseed reads record {sequence} otherwise")
 
 
@@ -213,25 +220,39 @@ def test_channels_apart(root, morivan, fixture):
 
 def test_time_correction_change(root, morivan, fixture):
     """A record whose time correction differs from the open event's starts a
-    new event, so every sample keeps its own record's correction: once with
-    the start times running on (the corrected times jump by 0.5 s), once
-    with the start times making up for the correction."""
-    for name, shift in (("correction-jump", 0), ("correction-made-up", -5000)):
+    new event, so every sample keeps its own record's correction: with the
+    start times running on (the corrected times jump by 0.5 s), with the
+    start times making up for the correction, and with records whose start
+    times already hold their correction (activity flag 0x02: their true
+    times run on). Records that all hold the same applied correction are one
+    event, stamped at their start times."""
+    change = ("\nWARNING: time correction change on record: 4, correction: 0.5000 s, "
+              "was: 0.0000 s, new event\n",
+              "\nWARNING: time correction change on record: 7, correction: 0.0000 s, "
+              "was: 0.5000 s, new event\n")
+    rows = [
+        # name, start shift in ticks, activity flags, records rewritten,
+        # warnings, slices of the records per event file
+        ("correction-jump", 0, 0, (3, 4, 5), change, ((0, 3), (3, 6), (6, 9))),
+        ("correction-made-up", -5000, 0, (3, 4, 5), change, ((0, 3), (3, 6), (6, 9))),
+        ("correction-applied", 0, 0x02, (3, 4, 5), change, ((0, 3), (3, 6), (6, 9))),
+        ("correction-applied-throughout", 0, 0x02, range(9), (), ((0, 9),)),
+    ]
+    for name, shift, flags, rewritten_records, warnings, events in rows:
         records = writer.channel_records(WALK, range(1, 10), start_ticks=START)
-        for index in (3, 4, 5):
+        for index in rewritten_records:
             data, start, samples = records[index]
-            previous = records[index - 1][2][-1]
+            previous = records[index - 1][2][-1] if index else 0
             rewritten, _ = writer.record(samples, previous, sequence=index + 1,
-                                         start_ticks=start + shift, time_correction=5000)
+                                         start_ticks=start + shift, time_correction=5000,
+                                         activity_flags=flags)
             records[index] = (rewritten, start + shift, samples)
         case = Case(root, name, joined(records)).run(morivan)
         check_libmseed(fixture, case, records)
         check(case.rc == 0, f"{name}: exit {case.rc}\n{case.out}")
-        check("\nWARNING: time correction change on record: 4, correction: 0.5000 s, was: 0.0000 s, "
-              "new event\n" in case.out and
-              "\nWARNING: time correction change on record: 7, correction: 0.0000 s, was: 0.5000 s, "
-              "new event\n" in case.out, f"{name}: warnings\n{case.out}")
-        check_events(case, [records[0:3], records[3:6], records[6:9]])
+        check(all(w in case.out for w in warnings) and
+              case.out.count("WARNING") == len(warnings), f"{name}: warnings\n{case.out}")
+        check_events(case, [records[a:b] for a, b in events])
 
 
 def test_impossible_start_times(root, morivan, fixture):

@@ -138,7 +138,7 @@ bool follows_on(const SeedFixedHeader &header, long records)
     double samples = static_cast<double>(event_file.sample_bytes / 4);
     EpochTime expected = suds_load_double(trace + SUDS_DESCRIPTRACE_BEGIN_TIME) +
                          samples / static_cast<double>(rate);
-    double gap = btime_to_epoch(header.start_time) - expected;
+    double gap = seed_uncorrected_start(header) - expected;
     // Start times come in ticks of 0.0001 s: a tick is always within reach.
     double tolerance = 0.5 / static_cast<double>(rate);
     if (tolerance < SEED_TICK_SECONDS)

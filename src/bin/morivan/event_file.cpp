@@ -106,7 +106,7 @@ void set_up_descrip_trace(const SeedFixedHeader &header, float rate)
     uint8_t *body = trace->body;
     set_station_identifiers(body + SUDS_DESCRIPTRACE_STATION_ID,
                             body + SUDS_DESCRIPTRACE_LONG_STATION_ID, header);
-    suds_store_double(body + SUDS_DESCRIPTRACE_BEGIN_TIME, btime_to_epoch(header.start_time));
+    suds_store_double(body + SUDS_DESCRIPTRACE_BEGIN_TIME, seed_uncorrected_start(header));
     body[SUDS_DESCRIPTRACE_DATA_TYPE] = SUDS_SAMPLE_INT24;
     suds_store_float(body + SUDS_DESCRIPTRACE_SAMPLE_RATE, rate);
     suds_store_float(body + SUDS_DESCRIPTRACE_MIN_VALUE, -2147483648.0f);

@@ -39,6 +39,7 @@ SeedFixedHeader seed_read_header(const uint8_t *record)
     header.sample_count = from_be16(record + SEED_SAMPLE_COUNT);
     header.rate_factor = static_cast<int16_t>(from_be16(record + SEED_RATE_FACTOR));
     header.rate_multiplier = static_cast<int16_t>(from_be16(record + SEED_RATE_MULTIPLIER));
+    header.activity_flags = record[SEED_ACTIVITY_FLAGS];
     header.blockettes_following = record[SEED_BLOCKETTES];
     header.time_correction = static_cast<int32_t>(from_be32(record + SEED_TIME_CORRECTION));
     header.data_offset = from_be16(record + SEED_DATA_OFFSET);
@@ -117,6 +118,14 @@ EpochTime btime_to_epoch(SeedBtime time)
                      is_leap_year(year, CALENDAR_GREGORIAN), &month, &day);
     double seconds = time.second + time.ticks * 0.0001;
     return date_to_epoch(year, month, day, time.hour, time.minute, seconds);
+}
+
+EpochTime seed_uncorrected_start(const SeedFixedHeader &header)
+{
+    EpochTime start = btime_to_epoch(header.start_time);
+    if (header.activity_flags & SEED_TIME_CORRECTION_APPLIED)
+        start -= header.time_correction * 0.0001;
+    return start;
 }
 
 float seed_sample_rate(int16_t factor, int16_t multiplier)

@@ -34,11 +34,16 @@ enum {
     SEED_SAMPLE_COUNT = 30,      // uint16
     SEED_RATE_FACTOR = 32,       // int16
     SEED_RATE_MULTIPLIER = 34,   // int16
+    SEED_ACTIVITY_FLAGS = 36,    // uint8, bit flags
     SEED_BLOCKETTES = 39,        // uint8, blockettes that follow
     SEED_TIME_CORRECTION = 40,   // int32, units of 0.0001 s
     SEED_DATA_OFFSET = 44,       // uint16, beginning of data
     SEED_FIRST_BLOCKETTE = 46,   // uint16, offset of the first blockette, 0 for none
 };
+
+// The activity flag saying that the start time already holds the time
+// correction.
+enum { SEED_TIME_CORRECTION_APPLIED = 0x02 };
 
 // Byte offsets within a blockette, and Blockette 1000 (data only SEED).
 enum {
@@ -87,6 +92,7 @@ struct SeedFixedHeader {
     uint16_t sample_count;
     int16_t rate_factor;
     int16_t rate_multiplier;
+    uint8_t activity_flags;
     uint8_t blockettes_following;
     int32_t time_correction;  // 0.0001 s
     uint16_t data_offset;
@@ -118,6 +124,11 @@ bool btime_is_valid(SeedBtime time);
 
 // Returns the start time. The header's time correction is not added.
 EpochTime btime_to_epoch(SeedBtime time);
+
+// Returns the record's start time without its time correction, as a SUDS
+// trace's initial sample time holds it: the BTIME, less the correction when
+// the activity flags say the BTIME already holds it.
+EpochTime seed_uncorrected_start(const SeedFixedHeader &header);
 
 // Returns samples per second by the SEED rate-factor and multiplier rule, in
 // single precision. A multiplier of 0 prints "\nERROR: invalid sample rate"
