@@ -207,8 +207,12 @@ def test_station_comp_pairing(binary_dir, work):
     trace of its own long identifier; one whose long identifier matches no
     trace of its StationIdentifier (an empty one, typically) goes with every
     trace of it that has no StationComp of its own, the last such
-    StationComp winning; one that finds no trace is a channel skipped with
-    a warning. Channels are ordered by their first structure in the file."""
+    StationComp winning; one with a long identifier that finds no trace is a
+    channel skipped with a warning, one without is no channel of its own,
+    and the StationComps of a station without any trace are one channel
+    skipped. The long identifier is shown in a warning only beside another
+    channel of the same StationIdentifier. Channels are ordered by their
+    first structure in the file."""
     sid = sf.station_id('ABC', network='XX', component='H')
     lid = {code: sf.long_station_id('XX', 'ABC', code) for code in ('HHZ', 'HHN', 'HHE')}
     empty = sf.long_station_id()
@@ -224,7 +228,18 @@ def test_station_comp_pairing(binary_dir, work):
         return '%5.1f %4.1f' % (angle, angle % 90)
 
     unset = ' -1.0 -1.0'
+    # A station without any trace, with and without a long identifier.
+    no_trace = [sf.station_comp(sf.station_id('DEF', network='XX', component='H'), channel=5,
+                                long_id=long_id)
+                for long_id in (empty, sf.long_station_id('XX', 'DEF', 'HHZ'))]
     cases = [
+        ('an empty one beside the channel\'s own', [comp(lid['HHZ'], 10), comp(empty, 50),
+                                                    trace('HHZ')],
+         [('HHZ', angles(10))], []),
+        ('one channel, warned as without long identifier', [trace('HHZ')], [('HHZ', unset)],
+         ['station ABC component H has no StationComp, angles written unset']),
+        ('a station without trace', no_trace + [comp(lid['HHZ'], 10), trace('HHZ')],
+         [('HHZ', angles(10))], ['station DEF component H has no DescripTrace, channel skipped']),
         # name, pieces, expected (channel, angles) per block, channel warnings
         ('own StationComps', [comp(lid['HHZ'], 10), comp(lid['HHN'], 20), comp(lid['HHE'], 30),
                               trace('HHE'), trace('HHN'), trace('HHZ')],

@@ -99,6 +99,37 @@ Sighting *add_sighting(SightingList *list, const uint8_t *key, const uint8_t *lo
     return sighting;
 }
 
+// The warning of chanindex_warn_channel, with the long identifier shown when
+// show_long_id is set.
+void warn_channel(const ChannelIndexEntry *entry, bool show_long_id, const char *what,
+                  const char *input_path)
+{
+    // Key bytes come from the file: never let one garble the console.
+    char station[SUDS_STATID_STATION_LENGTH + 1];
+    size_t length = strnlen(reinterpret_cast<const char *>(entry->key + SUDS_STATID_STATION),
+                            SUDS_STATID_STATION_LENGTH);
+    for (size_t i = 0; i < length; i++) {
+        unsigned char byte = entry->key[SUDS_STATID_STATION + i];
+        station[i] = isprint(byte) ? static_cast<char>(byte) : '?';
+    }
+    station[length] = '\0';
+    unsigned char component = entry->key[SUDS_STATID_COMPONENT];
+    // Channels of one short key differ only in their long identifiers.
+    char long_text[STATION_ID_TEXT_SIZE + 3] = "";
+    if (show_long_id && long_station_id_is_set(entry->long_id)) {
+        char id_text[STATION_ID_TEXT_SIZE];
+        format_long_station_id(id_text, entry->long_id);
+        for (char *p = id_text; *p != '\0'; p++) {
+            if (!isprint(static_cast<unsigned char>(*p)))
+                *p = '?';
+        }
+        snprintf(long_text, sizeof long_text, " (%s)", id_text);
+    }
+    console_printf("\nWARNING: station %s component %c%s %s in: %s\n", station,
+                   isprint(component) ? static_cast<char>(component) : '?', long_text, what,
+                   input_path);
+}
+
 // Stores the DescripTrace at position in its channel; a trace stored there
 // before is replaced, which the warning says.
 void take_trace(ChannelIndexEntry *entry, const uint8_t *body, int32_t position,
@@ -111,7 +142,7 @@ void take_trace(ChannelIndexEntry *entry, const uint8_t *body, int32_t position,
                  "is not exported",
                  static_cast<long>(entry->descrip_trace_position),
                  format_time(entry->begin_time, 4), static_cast<long>(entry->samples));
-        chanindex_warn_channel(entry, what, input_path);
+        warn_channel(entry, true, what, input_path);
     }
     entry->descrip_trace_position = position;
     entry->begin_time = suds_load_double(body + SUDS_DESCRIPTRACE_BEGIN_TIME);
@@ -177,20 +208,65 @@ int compare_order(const void *a, const void *b)
     return 0;
 }
 
+// How many channels the list holds for key.
+int32_t channels_of_key(const SightingList *list, const uint8_t *key)
+{
+    int32_t channels = 0;
+    for (int32_t i = 0; i < list->count; i++) {
+        if (same_key(&list->items[i].entry, key))
+            channels++;
+    }
+    return channels;
+}
+
+// True when one of the first count channels of the list, all with a trace,
+// has key.
+bool key_has_trace(const SightingList *list, int32_t count, const uint8_t *key)
+{
+    for (int32_t i = 0; i < count; i++) {
+        if (same_key(&list->items[i].entry, key))
+            return true;
+    }
+    return false;
+}
+
+// The channel of key among the list's channels from index first on, or none.
+Sighting *find_key(SightingList *list, int32_t first, const uint8_t *key)
+{
+    for (int32_t i = first; i < list->count; i++) {
+        if (same_key(&list->items[i].entry, key))
+            return &list->items[i];
+    }
+    return nullptr;
+}
+
 // Moves the channels with a trace and the StationComp groups that belong to
 // none into one list in channel order, then copies them into *entries.
 // Returns the count; 0 with *entries none after an allocation failure.
 int32_t order_channels(SightingList *traces, const SightingList *groups,
                        ChannelIndexEntry **entries)
 {
+    int32_t trace_channels = traces->count;
     for (int32_t g = 0; g < groups->count; g++) {
         const Sighting *group = &groups->items[g];
-        if (group->paired)
+        // A group without long identifier that no trace of its key takes,
+        // each having a StationComp of its own, names no channel apart from
+        // theirs; one with a long identifier names a channel whose trace is
+        // missing.
+        if (group->paired || (!long_station_id_is_set(group->entry.long_id) &&
+                              key_has_trace(traces, trace_channels, group->entry.key)))
             continue;
-        // A channel without trace: a trace of these identifiers would
-        // have taken the group.
-        Sighting *alone = add_sighting(traces, group->entry.key, group->entry.long_id,
-                                       group->first_position);
+        // A key without any trace is one channel without trace, whatever
+        // long identifiers its StationComps carry.
+        Sighting *alone = key_has_trace(traces, trace_channels, group->entry.key)
+                              ? nullptr
+                              : find_key(traces, trace_channels, group->entry.key);
+        if (alone != nullptr) {
+            attach_station_comp(alone, group);
+            continue;
+        }
+        alone = add_sighting(traces, group->entry.key, group->entry.long_id,
+                             group->first_position);
         if (alone == nullptr)
             return 0;
         *alone = *group;
@@ -202,6 +278,7 @@ int32_t order_channels(SightingList *traces, const SightingList *groups,
         if (!chanindex_grow(entries, &count))
             return 0;
         (*entries)[count - 1] = traces->items[i].entry;
+        (*entries)[count - 1].shares_key = channels_of_key(traces, traces->items[i].entry.key) > 1;
     }
     return count;
 }
@@ -279,30 +356,7 @@ int32_t chanindex_build(int16_t fd, SudsStructBuffer *image, const char *input_p
 void chanindex_warn_channel(const ChannelIndexEntry *entry, const char *what,
                             const char *input_path)
 {
-    // Key bytes come from the file: never let one garble the console.
-    char station[SUDS_STATID_STATION_LENGTH + 1];
-    size_t length = strnlen(reinterpret_cast<const char *>(entry->key + SUDS_STATID_STATION),
-                            SUDS_STATID_STATION_LENGTH);
-    for (size_t i = 0; i < length; i++) {
-        unsigned char byte = entry->key[SUDS_STATID_STATION + i];
-        station[i] = isprint(byte) ? static_cast<char>(byte) : '?';
-    }
-    station[length] = '\0';
-    unsigned char component = entry->key[SUDS_STATID_COMPONENT];
-    // Channels of one short key differ only in their long identifiers.
-    char long_text[STATION_ID_TEXT_SIZE + 3] = "";
-    if (long_station_id_is_set(entry->long_id)) {
-        char id_text[STATION_ID_TEXT_SIZE];
-        format_long_station_id(id_text, entry->long_id);
-        for (char *p = id_text; *p != '\0'; p++) {
-            if (!isprint(static_cast<unsigned char>(*p)))
-                *p = '?';
-        }
-        snprintf(long_text, sizeof long_text, " (%s)", id_text);
-    }
-    console_printf("\nWARNING: station %s component %c%s %s in: %s\n", station,
-                   isprint(component) ? static_cast<char>(component) : '?', long_text, what,
-                   input_path);
+    warn_channel(entry, entry->shares_key, what, input_path);
 }
 
 int32_t chanindex_trace_count(const ChannelIndexEntry *entries, int32_t count)

@@ -10,7 +10,9 @@
 // StationComp belongs to the channel of its short identifier whose trace has
 // an equal long identifier; one whose long identifier matches no such trace
 // belongs to every channel of its short identifier that has no StationComp
-// of its own, and is a channel by itself (without trace) when there is none.
+// of its own; when there is none, one with a long identifier is a channel by
+// itself (without trace), one without is dropped. The StationComps of a
+// short identifier without any trace make one channel without trace.
 #pragma once
 
 #include <cstdint>
@@ -31,6 +33,7 @@ struct ChannelIndexEntry {
     int32_t samples;                 // number of samples as stored
     float rate;                      // samples per second
     char data_type;                  // sample letter, NUL until a trace is seen
+    bool shares_key;                 // another channel has this key
 };
 
 // Indexes the file open as fd (mode 1, at its first structure), reading each
@@ -51,7 +54,9 @@ bool chanindex_grow(ChannelIndexEntry **entries, int32_t *count);
 
 // Prints "WARNING: station <name> component <letter> <what> in: <input_path>"
 // for the entry's key (the name as the index normalised it), with the long
-// identifier's text in parentheses after the letter when it is set; any byte
+// identifier's text in parentheses after the letter when it is set and
+// another channel shares the key (the warning of a replaced trace, printed
+// while indexing, shows it whenever it is set); any byte
 // that is not printable is shown as '?'. Names a channel skipped, written
 // incomplete or whose trace was replaced.
 void chanindex_warn_channel(const ChannelIndexEntry *entry, const char *what,
