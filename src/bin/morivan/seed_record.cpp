@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "morivan.h"
+#include "suds_bytes.h"
 
 uint16_t from_be16(const uint8_t *p)
 {
@@ -48,17 +49,12 @@ SeedFixedHeader seed_read_header(const uint8_t *record)
 
 namespace {
 
-uint16_t from_le16(const uint8_t *p)
-{
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
-
 // Follows the blockette chain from the header's first-blockette offset, the
 // 16-bit numbers read in the given byte order. Returns the offset of
 // Blockette 1000, or -1. Offsets must rise, so the walk always ends.
 int find_blockette_1000(const uint8_t *record, int available, bool little_endian)
 {
-    uint16_t (*load16)(const uint8_t *) = little_endian ? from_le16 : from_be16;
+    uint16_t (*load16)(const uint8_t *) = little_endian ? suds_load_uint16 : from_be16;
     int offset = load16(record + SEED_FIRST_BLOCKETTE);
     while (offset >= SEED_FIXED_HEADER_LENGTH &&
            offset + SEED_BLOCKETTE_HEAD_LENGTH <= available) {
