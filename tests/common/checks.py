@@ -1,8 +1,10 @@
 """Shared test helper for the script tests that note each failed condition and
 go on to the next: FAILURES collects what failed, check() and
 check_with_detail() note and print one, run_each_in_tmp() runs a module's
-test_ functions each in a fresh directory, and run_text() runs a program
-and returns its exit code and text output."""
+test_ functions each in a fresh directory, finish() ends a script that
+keeps its cases in one directory, and run_text() runs a program and returns
+its exit code and text output."""
+import shutil
 import subprocess
 import tempfile
 
@@ -31,6 +33,18 @@ def run_each_in_tmp(namespace):
             test(tmp)
     print('%d tests, %d failures' % (len(tests), len(FAILURES)))
     return 1 if FAILURES else 0
+
+
+def finish(root, what):
+    """Ends a script test whose cases lie under root: after failures prints
+    their count and returns 1, root kept for a look; else removes root,
+    prints that all what checks passed and returns 0."""
+    if FAILURES:
+        print('%d failure(s)' % len(FAILURES))
+        return 1
+    shutil.rmtree(root)
+    print('all %s checks passed' % what)
+    return 0
 
 
 def run_text(binary, *args, cwd, timeout=60):

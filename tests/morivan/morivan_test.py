@@ -12,7 +12,6 @@ and the name and log rules.
 import argparse
 import calendar
 import os
-import shutil
 import struct
 import subprocess
 import sys
@@ -20,7 +19,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'common'))
-from checks import FAILURES, check  # noqa: E402
+from checks import check, finish  # noqa: E402
 from event_files import libmseed_records, read_suds, text  # noqa: E402
 
 RECORD = 4096
@@ -305,12 +304,7 @@ def main():
     check(rc == 0 and "WARNING: Unable to write log file: " in out and len(os.listdir(os.path.join(case, "out"))) == 1,
           f"log: a log that cannot be written warns, the event file stays ({rc}, {out!r})")
 
-    if FAILURES:
-        print(f"{len(FAILURES)} failure(s)")
-        return 1
-    shutil.rmtree(root)
-    print("all MORIVAN checks passed")
-    return 0
+    return finish(root, "MORIVAN")
 
 
 if __name__ == "__main__":

@@ -9,7 +9,6 @@ so the fixtures are real Mini-SEED, not only what MORIVAN expects.
 """
 import argparse
 import os
-import shutil
 import struct
 import subprocess
 import sys
@@ -17,7 +16,7 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', 'common'))
-from checks import FAILURES, check  # noqa: E402
+from checks import FAILURES, check, finish  # noqa: E402
 from event_files import libmseed_records, read_suds, text  # noqa: E402
 import mseed_writer as writer  # noqa: E402
 
@@ -306,12 +305,7 @@ def main():
         before = len(FAILURES)
         test(root, morivan, args.fixture)
         print(f"{test.__name__}: {'ok' if len(FAILURES) == before else 'FAILED'}")
-    if FAILURES:
-        print(f"{len(FAILURES)} failure(s)")
-        return 1
-    shutil.rmtree(root)
-    print("all MORIVAN record checks passed")
-    return 0
+    return finish(root, "MORIVAN record")
 
 
 if __name__ == "__main__":

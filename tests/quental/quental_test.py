@@ -8,7 +8,6 @@ Origin is read back with struct and checked field by field.
 import argparse
 import calendar
 import os
-import shutil
 import struct
 import subprocess
 import sys
@@ -16,7 +15,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'common'))
-from checks import FAILURES, check  # noqa: E402
+from checks import check, finish  # noqa: E402
 
 UNSET = -32767
 # A Comment with a 5-byte text: the file QUENTAL appends to.
@@ -226,12 +225,7 @@ def main():
         with open(os.path.join(case, "ev.suds"), "rb") as f:
             check(f.read() == SEED_FILE, f"{name}: the SUDS file changed")
 
-    if FAILURES:
-        print(f"{len(FAILURES)} failure(s)")
-        return 1
-    shutil.rmtree(root)
-    print("all QUENTAL checks passed")
-    return 0
+    return finish(root, "QUENTAL")
 
 
 if __name__ == "__main__":
