@@ -86,33 +86,32 @@ void setup_map_geometry(void)
     }
 }
 
-// Cosine of the arc from the map centre to a place: the place is on the
-// visible hemisphere when it is at least VISIBILITY_LIMIT.
-static double centre_arc_cosine(double latitude, double longitude)
-{
-    double phi = latitude * RADIANS_PER_DEGREE;
-    double phi0 = map_settings.origin_lat * RADIANS_PER_DEGREE;
-    double delta_lambda = longitude * RADIANS_PER_DEGREE - map_settings.origin_lon * RADIANS_PER_DEGREE;
-    return cos(phi0) * cos(delta_lambda) * cos(phi) + sin(phi0) * sin(phi);
-}
-
-bool project_point(double latitude, double longitude, MapPoint *point)
+// Projects a place as project_point does and returns the cosine of its arc
+// from the map centre: the place is on the visible hemisphere when that is at
+// least VISIBILITY_LIMIT.
+static double project_place(double latitude, double longitude, MapPoint *point)
 {
     const MapGeometry &g = map_geometry;
     double phi = latitude * RADIANS_PER_DEGREE;
     double phi0 = map_settings.origin_lat * RADIANS_PER_DEGREE;
     double delta_lambda = longitude * RADIANS_PER_DEGREE - map_settings.origin_lon * RADIANS_PER_DEGREE;
-    double cos_c = centre_arc_cosine(latitude, longitude);
+    double cos_c = cos(phi0) * cos(delta_lambda) * cos(phi) + sin(phi0) * sin(phi);
     if (!(cos_c >= VISIBILITY_LIMIT)) {
         point->x = point->y = 0.0f;
         point->visible = 0;
-        return false;
+        return cos_c;
     }
     point->visible = 1;
     point->x = static_cast<float>(sin(delta_lambda) * cos(phi) * DEGREES_PER_RADIAN / g.deg_per_unit_x);
     point->y = static_cast<float>((cos(phi0) * sin(phi) - sin(phi0) * cos(phi) * cos(delta_lambda)) *
                                   DEGREES_PER_RADIAN / g.deg_per_unit_y);
-    return true;
+    return cos_c;
+}
+
+bool project_point(double latitude, double longitude, MapPoint *point)
+{
+    project_place(latitude, longitude, point);
+    return point->visible != 0;
 }
 
 bool unproject_point(MapPoint point, double *latitude, double *longitude)
@@ -206,11 +205,14 @@ static bool inside_window(const MapPoint *p)
     return p->x >= g.x_min && p->x <= g.x_max && p->y >= g.y_min && p->y <= g.y_max;
 }
 
-static bool beyond_same_edge(const MapPoint *a, const MapPoint *b)
+// Both ends of a-b lie beyond one edge of the map window by more than margin.
+static bool clear_of_window(const MapPoint &a, const MapPoint &b, double margin)
 {
     const MapGeometry &g = map_geometry;
-    return (a->x < g.x_min && b->x < g.x_min) || (a->x > g.x_max && b->x > g.x_max) ||
-           (a->y < g.y_min && b->y < g.y_min) || (a->y > g.y_max && b->y > g.y_max);
+    const double left = g.x_min - margin, right = g.x_max + margin;
+    const double bottom = g.y_min - margin, top = g.y_max + margin;
+    return (a.x < left && b.x < left) || (a.x > right && b.x > right) ||
+           (a.y < bottom && b.y < bottom) || (a.y > top && b.y > top);
 }
 
 void clip_and_draw(MapPoint *a, MapPoint *b)
@@ -218,7 +220,7 @@ void clip_and_draw(MapPoint *a, MapPoint *b)
     if (!a->visible || !b->visible)
         return;
     if (!inside_window(a) || !inside_window(b)) {
-        if (beyond_same_edge(a, b))
+        if (clear_of_window(*a, *b, 0.0))
             return;
         if (!inside_window(a))
             clip_point(a, b);
@@ -241,7 +243,7 @@ static bool clip_to_window(MapPoint *a, MapPoint *b)
     for (int cut = 0; cut < 8; cut++) {
         if (inside_window(a) && inside_window(b))
             return true;
-        if (beyond_same_edge(a, b))
+        if (clear_of_window(*a, *b, 0.0))
             return false;
         MapPoint *p = inside_window(a) ? b : a;
         const MapPoint *q = p == a ? b : a;
@@ -289,8 +291,7 @@ static WalkPlace walk_place(const SegmentWalk &walk, double along)
     }
     WalkPlace place;
     place.along = along;
-    project_point(latitude, longitude, &place.point);
-    place.centre_cosine = centre_arc_cosine(latitude, longitude);
+    place.centre_cosine = project_place(latitude, longitude, &place.point);
     return place;
 }
 
@@ -303,16 +304,6 @@ static double distance_to_chord(const MapPoint &p, const MapPoint &a, const MapP
     double t = length2 > 0.0 ? (px * dx + py * dy) / length2 : 0.0;
     t = std::fmax(0.0, std::fmin(1.0, t));
     return std::hypot(px - t * dx, py - t * dy);
-}
-
-// Both ends of a-b lie beyond one edge of the map window by more than margin.
-static bool clear_of_window(const MapPoint &a, const MapPoint &b, double margin)
-{
-    const MapGeometry &g = map_geometry;
-    const double left = g.x_min - margin, right = g.x_max + margin;
-    const double bottom = g.y_min - margin, top = g.y_max + margin;
-    return (a.x < left && b.x < left) || (a.x > right && b.x > right) ||
-           (a.y < bottom && b.y < bottom) || (a.y > top && b.y > top);
 }
 
 enum class PieceVerdict { DRAW, LEAVE_OUT, SPLIT };
