@@ -212,6 +212,13 @@ static bool printout_settled(FILE *fp)
     return now_ms - changed_ms >= PRINTOUT_SETTLE_MS;
 }
 
+// True when the event line found in the open printout is not complete and
+// the printout changed within the settling time: its writer may be at it.
+static bool event_line_awaited(FILE *fp, EventLine found)
+{
+    return (found == EVENT_LINE_MISSING || found == EVENT_LINE_UNENDED) && !printout_settled(fp);
+}
+
 // True for a printout still being written: it can be read, holds no complete
 // event line yet and changed within the settling time. It is left as it is,
 // not even claimed, so that its writer can go on with it.
@@ -223,8 +230,7 @@ static bool printout_in_progress(const char *path, bool summary)
     char line[PRINTOUT_LINE_SIZE];
     PrtHemispheres hemispheres = {false, false};
     const EventLine found = read_event_line(fp, summary, line, &hemispheres);
-    bool in_progress = (found == EVENT_LINE_MISSING || found == EVENT_LINE_UNENDED) &&
-                       !printout_settled(fp);
+    const bool in_progress = event_line_awaited(fp, found);
     fclose(fp);
     return in_progress;
 }
@@ -243,12 +249,11 @@ static ReadOutcome read_printout(const char *path, const char *shown_path, bool 
     char line[PRINTOUT_LINE_SIZE];
     PrtHemispheres hemispheres = {false, false};
     const EventLine found = read_event_line(fp, summary, line, &hemispheres);
-    const bool settled =
-        (found == EVENT_LINE_MISSING || found == EVENT_LINE_UNENDED) && printout_settled(fp);
+    const bool in_progress = event_line_awaited(fp, found);
     fclose(fp);
     if (found == EVENT_LINE_READ_ERROR)
         return READ_UNREADABLE;
-    if ((found == EVENT_LINE_MISSING || found == EVENT_LINE_UNENDED) && !settled)
+    if (in_progress)
         return READ_IN_PROGRESS;
     if (found == EVENT_LINE_MISSING) {
         console_printf("WARNING: Incomplete printout removed: %s\n", shown_path);
