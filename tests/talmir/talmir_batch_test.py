@@ -493,18 +493,30 @@ def test_sigkill_keeps_events(bindir):
     run.done()
 
 
-def main():
+def run_tests(tests, on_display=False):
+    """The main of a TALMIR script test: runs each of tests with the program
+    folder given by --bin, then exits with 1 after any failed check. With
+    on_display, a run without DISPLAY starts itself again under xvfb-run."""
     parser = argparse.ArgumentParser()
     parser.add_argument("--bin", required=True)
     args = parser.parse_args()
-    for test in (test_intake_both_layouts, test_database_forms, test_map_records,
-                 test_line_on_grid_parallel, test_settings,
-                 test_bad_printouts, test_hardcopy_failure, test_sigkill_keeps_events):
+    if on_display and "DISPLAY" not in os.environ:
+        if shutil.which("xvfb-run") is None:
+            print("xvfb-run not found")
+            sys.exit(1)
+        os.execvp("xvfb-run", ["xvfb-run", "-a", sys.executable] + sys.argv)
+    for test in tests:
         test(args.bin)
     if FAILURES:
         print("%d failures" % len(FAILURES))
         sys.exit(1)
     print("all passed")
+
+
+def main():
+    run_tests((test_intake_both_layouts, test_database_forms, test_map_records,
+               test_line_on_grid_parallel, test_settings,
+               test_bad_printouts, test_hardcopy_failure, test_sigkill_keeps_events))
 
 
 if __name__ == "__main__":

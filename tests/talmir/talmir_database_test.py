@@ -9,7 +9,6 @@ database is held for the whole run, across its saves, so a second instance
 is refused. As root every user may write every file, so the permission cases
 run TALMIR as the unprivileged user 65534 through setpriv.
 """
-import argparse
 import os
 import shutil
 import signal
@@ -19,7 +18,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import talmir_batch_test as batch  # noqa: E402
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'common'))
-from checks import FAILURES, check  # noqa: E402
+from checks import check  # noqa: E402
 
 HEADER = "10 = Date Format (10 = DOY, 4 = Month/Day)"
 STORED = [batch.evn_line(10, 2024, 6, 15, 14, 30, 12.5, 45.5, -120.25, 10.0, 3.0),
@@ -177,16 +176,8 @@ def test_second_instance_refused(bindir):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--bin", required=True)
-    args = parser.parse_args()
-    for test in (test_unusable_database_refused, test_skipped_lines_kept_aside,
-                 test_refused_start_keeps_nothing_aside, test_second_instance_refused):
-        test(args.bin)
-    if FAILURES:
-        print("%d failures" % len(FAILURES))
-        sys.exit(1)
-    print("all passed")
+    batch.run_tests((test_unusable_database_refused, test_skipped_lines_kept_aside,
+                     test_refused_start_keeps_nothing_aside, test_second_instance_refused))
 
 
 if __name__ == "__main__":

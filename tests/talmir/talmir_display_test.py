@@ -5,10 +5,8 @@ SIGTERM end the run with exit code 0 and the database saved, and a SIGKILL
 loses no event taken nor brings back one purged. Keys arrive through a
 pseudo-terminal, as from the console of the wall screen.
 """
-import argparse
 import os
 import pty
-import shutil
 import signal
 import subprocess
 import sys
@@ -17,7 +15,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import talmir_batch_test as batch  # noqa: E402
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'common'))
-from checks import FAILURES, check  # noqa: E402
+from checks import check  # noqa: E402
 
 
 def wait_for(condition, seconds):
@@ -150,22 +148,8 @@ def test_sigkill_keeps_events(bindir):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--bin", required=True)
-    args = parser.parse_args()
-    if "DISPLAY" not in os.environ:
-        if shutil.which("xvfb-run") is None:
-            print("xvfb-run not found")
-            sys.exit(1)
-        os.execvp("xvfb-run", ["xvfb-run", "-a", sys.executable] + sys.argv)
-    test_keys_and_intake(args.bin)
-    test_sigterm_saves(args.bin)
-    test_sigkill_keeps_events(args.bin)
-    test_endless_purge_interval(args.bin)
-    if FAILURES:
-        print("%d failures" % len(FAILURES))
-        sys.exit(1)
-    print("all passed")
+    batch.run_tests((test_keys_and_intake, test_sigterm_saves, test_sigkill_keeps_events,
+                     test_endless_purge_interval), on_display=True)
 
 
 if __name__ == "__main__":

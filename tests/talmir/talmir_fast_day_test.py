@@ -9,7 +9,6 @@ first quarter of the run to the last (the medians of the two, as a single
 sample can catch a redraw's passing buffers); the printouts must all be taken and
 the database hold just the events the purge keeps (three hours' worth).
 """
-import argparse
 import os
 import pty
 import signal
@@ -21,7 +20,7 @@ from statistics import median_low as median
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import talmir_batch_test as batch  # noqa: E402
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'common'))
-from checks import FAILURES, check  # noqa: E402
+from checks import check  # noqa: E402
 from xwindow import start_xvfb  # noqa: E402
 
 FACTOR = 7200                     # simulated seconds per real second
@@ -146,20 +145,17 @@ def test_day_keeps_memory_flat(bindir, display):
     run.done()
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--bin", required=True)
-    args = parser.parse_args()
+def test_day_on_private_display(bindir):
     server, display = start_xvfb()
     try:
-        test_day_keeps_memory_flat(args.bin, display)
+        test_day_keeps_memory_flat(bindir, display)
     finally:
         server.send_signal(signal.SIGTERM)
         server.wait()
-    if FAILURES:
-        print("%d failures" % len(FAILURES))
-        sys.exit(1)
-    print("all passed")
+
+
+def main():
+    batch.run_tests((test_day_on_private_display,))
 
 
 if __name__ == "__main__":

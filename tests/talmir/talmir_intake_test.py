@@ -11,9 +11,7 @@ display goes on and takes the printouts once it comes back, a batch run ends
 with exit code 1. A PRT date printed without zero padding ("   105", blank year
 columns) is the year 2000. The display cases run under Xvfb.
 """
-import argparse
 import os
-import shutil
 import sys
 import time
 
@@ -21,7 +19,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import talmir_batch_test as batch  # noqa: E402
 import talmir_display_test as display  # noqa: E402
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'common'))
-from checks import FAILURES, check  # noqa: E402
+from checks import check  # noqa: E402
 
 HEADER = "10 = Date Format (10 = DOY, 4 = Month/Day)"
 SETTLE_SECONDS = 60
@@ -191,22 +189,9 @@ def test_blank_year_columns(bindir):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--bin", required=True)
-    args = parser.parse_args()
-    if "DISPLAY" not in os.environ:
-        if shutil.which("xvfb-run") is None:
-            print("xvfb-run not found")
-            sys.exit(1)
-        os.execvp("xvfb-run", ["xvfb-run", "-a", sys.executable] + sys.argv)
-    for test in (test_incomplete_printouts_batch, test_written_in_place_on_display,
-                 test_missing_event_directory_batch, test_missing_event_directory_display,
-                 test_blank_year_columns):
-        test(args.bin)
-    if FAILURES:
-        print("%d failures" % len(FAILURES))
-        sys.exit(1)
-    print("all passed")
+    batch.run_tests((test_incomplete_printouts_batch, test_written_in_place_on_display,
+                     test_missing_event_directory_batch, test_missing_event_directory_display,
+                     test_blank_year_columns), on_display=True)
 
 
 if __name__ == "__main__":

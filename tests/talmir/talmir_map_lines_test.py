@@ -8,7 +8,6 @@ out here with numpy: lines across the dateline go the short way, and a
 walked line is drawn as one line, on the globe's curve within one dot of a
 300-dot-per-unit raster, in few pieces and without zero-length strokes.
 """
-import argparse
 import math
 import os
 import struct
@@ -17,8 +16,8 @@ import sys
 import numpy
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'common'))
-from checks import FAILURES, check  # noqa: E402
-from talmir_batch_test import Run, project, read_metafile  # noqa: E402
+from checks import check  # noqa: E402
+from talmir_batch_test import Run, project, read_metafile, run_tests  # noqa: E402
 
 DOT = 1.0 / 300
 LINE_COLOUR, CROSSING_COLOUR, GRID_COLOUR = 4, 5, 8
@@ -239,15 +238,7 @@ def test_walked_lines(bindir):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--bin", required=True)
-    args = parser.parse_args()
-    for test in (test_dateline_short_way, test_walked_lines):
-        test(args.bin)
-    if FAILURES:
-        print("%d failures" % len(FAILURES))
-        sys.exit(1)
-    print("all passed")
+    run_tests((test_dateline_short_way, test_walked_lines))
 
 
 if __name__ == "__main__":
