@@ -68,10 +68,8 @@ static int move_pen(LogicalPoint to, FILE *output)
 // stays on the line; where it leaves, its polyline ends.
 static int draw_pen(LogicalPoint from, LogicalPoint to, FILE *output)
 {
-    bool whole = device_point_fits(from.x, from.rise, LOGICAL_RANGE) &&
-                 device_point_fits(to.x, to.rise, LOGICAL_RANGE);
     LogicalPoint start = from, end = to;
-    if (!whole && !clip_device_segment(&start.x, &start.rise, &end.x, &end.rise, LOGICAL_RANGE))
+    if (!clip_device_segment(&start.x, &start.rise, &end.x, &end.rise, LOGICAL_RANGE))
         return wmf_end_polyline(output);
     if (!wmf_writer.polyline_open &&
         (!wmf_begin_polyline(output) || !add_logical_point(start, output)))

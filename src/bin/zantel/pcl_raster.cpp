@@ -118,10 +118,8 @@ static void draw_between(double x0, double y0, double x1, double y1)
     y0 = device_finite_value(y0, DOT_RANGE.y_low, DOT_RANGE.y_high);
     x1 = device_finite_value(x1, DOT_RANGE.x_low, DOT_RANGE.x_high);
     y1 = device_finite_value(y1, DOT_RANGE.y_low, DOT_RANGE.y_high);
-    if (!device_point_fits(x0, y0, DOT_RANGE) || !device_point_fits(x1, y1, DOT_RANGE)) {
-        if (!clip_device_segment(&x0, &y0, &x1, &y1, DOT_RANGE))
-            return;
-    }
+    if (!clip_device_segment(&x0, &y0, &x1, &y1, DOT_RANGE))
+        return;
     pcl_draw_line(clamp_to_int16(x0), clamp_to_int16(y0), clamp_to_int16(x1), clamp_to_int16(y1));
 }
 

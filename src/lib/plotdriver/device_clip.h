@@ -37,11 +37,15 @@ inline double device_finite_value(double value, double low, double high)
 
 // Clips the segment (*x0, *y0)-(*x1, *y1), finite values, to the box with
 // its edges. Returns false when no part of it lies in the box; otherwise the
-// four values are the ends of the part inside (an end inside is left exactly
-// as it was, an end outside moves along the line onto the box's edge).
+// four values are the ends of the part inside. A segment whose two ends fit
+// is left exactly as it was, so lines within the range are drawn as before;
+// otherwise an end inside stays as it was and an end outside moves along the
+// line onto the box's edge.
 inline bool clip_device_segment(double *x0, double *y0, double *x1, double *y1,
                                 const DeviceBox &box)
 {
+    if (device_point_fits(*x0, *y0, box) && device_point_fits(*x1, *y1, box))
+        return true;
     double delta_x = *x1 - *x0, delta_y = *y1 - *y0;
     // For each edge: the rate at which the line leaves across it and the
     // room the start has before it; t runs from 0 at the start to 1 at the end.
