@@ -1,6 +1,7 @@
 // Long station identifier text: parts read from the right, empty parts, parts
 // and texts longer than their fields (cut, never overrun), identifiers whose
-// fields use their whole width without a terminator, and the round trips.
+// fields use their whole width without a terminator, and the round trips;
+// their comparison; the normalisations of a short station name.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -200,6 +201,37 @@ TEST(LongStationId, IsSetWhenAnyPartHasText)
     uint8_t junk[SUDS_LONGSTATID_SIZE] = {};
     junk[SUDS_LONGSTATID_STATION + SUDS_LONGSTATID_STATION_LENGTH - 1] = 'x';   // past the text
     EXPECT_FALSE(long_station_id_is_set(junk));
+}
+
+// The station name's normalisations touch the five name bytes only: the
+// network, component and instrument type around them stay as stored.
+TEST(StationName, TailClearedAndLettersUpperCasedWithinTheName)
+{
+    struct Case { const char *name; const char *cleared, *upper; } cases[] = {
+        // five bytes of the name field as stored; after each normalisation
+        {"abc\0x", "abc\0\0", "ABC\0x"},     // bytes after the end
+        {"ab1cd", "ab1cd", "AB1CD"},           // a whole name has no end
+        {"\0zzzz", "\0\0\0\0\0", "\0zzzz"},   // an empty name
+        {"a\xe9z\0\0", "a\xe9z\0\0", "A\xe9Z\0\0"},   // only a to z change
+    };
+    for (const Case &c : cases) {
+        uint8_t id[SUDS_STATID_SIZE + GUARD];
+        memset(id, 'k', sizeof id);   // network, component, type and guard bytes
+        memcpy(id + SUDS_STATID_STATION, c.name, SUDS_STATID_STATION_LENGTH);
+        uint8_t expected[sizeof id];
+        memcpy(expected, id, sizeof id);
+        SCOPED_TRACE(std::string(c.name, SUDS_STATID_STATION_LENGTH));
+
+        uint8_t cleared[sizeof id];
+        memcpy(cleared, id, sizeof id);
+        clear_station_name_tail(cleared);
+        memcpy(expected + SUDS_STATID_STATION, c.cleared, SUDS_STATID_STATION_LENGTH);
+        EXPECT_EQ(memcmp(cleared, expected, sizeof id), 0);
+
+        upper_case_station_name(id);
+        memcpy(expected + SUDS_STATID_STATION, c.upper, SUDS_STATID_STATION_LENGTH);
+        EXPECT_EQ(memcmp(id, expected, sizeof id), 0);
+    }
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ enum : int16_t {
 // Feature body; a slot never filled holds the Feature defaults (observed
 // phase 0, codes '_', the unset time).
 struct PhaseIndexEntry {
-    uint8_t key[SUDS_STATID_SIZE];  // StationIdentifier, name normalised
+    uint8_t key[SUDS_STATID_SIZE];  // StationIdentifier, name upper-cased
     // The network and station parts of its picks' LongStationIdentifier
     // (component left empty); empty while no pick carried them.
     uint8_t long_station[SUDS_LONGSTATID_SIZE];
@@ -60,7 +60,7 @@ bool write_phase_list(void);
 int32_t build_phase_index(PhaseIndexEntry **entries);
 
 // Returns the entry of the station that picks with StationIdentifier body
-// (normalised by the caller) and LongStationIdentifier long_id belong to,
+// (its name upper-cased by the caller) and LongStationIdentifier long_id belong to,
 // appending one with body's key when there is none; returns none after an
 // allocation failure (array freed). Station names are compared whole. A
 // pick whose long identifier names a network or station belongs to the
@@ -74,10 +74,6 @@ PhaseIndexEntry *phase_index_find_or_add(PhaseIndexEntry **entries, int32_t *cou
 // increments *count. Returns true; on failure prints "out of memory",
 // frees the array, sets *entries to none and returns false.
 bool phase_index_grow(PhaseIndexEntry **entries, int32_t *count);
-
-// Upper-cases the station name of the StationIdentifier at body in place,
-// up to its NUL but never beyond its five characters.
-void normalise_station(uint8_t *body);
 
 // Writes the phase line of entry to bantrel.output, or nothing when it has
 // no P, S or coda duration to show. Returns true, or false after the

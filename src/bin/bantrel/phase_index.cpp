@@ -54,7 +54,7 @@ int32_t index_first_trace(PhaseIndexEntry **entries)
     if (status != 1)
         return 0;
     uint8_t *trace = bantrel.image.body;
-    normalise_station(trace);
+    upper_case_station_name(trace);
     int32_t count = 0;
     PhaseIndexEntry *entry = phase_index_find_or_add(entries, &count, trace,
                                                      trace + SUDS_DESCRIPTRACE_LONG_STATION_ID);
@@ -71,15 +71,6 @@ int32_t index_first_trace(PhaseIndexEntry **entries)
 }
 
 }  // namespace
-
-void normalise_station(uint8_t *body)
-{
-    uint8_t *name = body + SUDS_STATID_STATION;
-    for (int32_t i = 0; i < SUDS_STATID_STATION_LENGTH && name[i] != '\0'; ++i) {
-        if (name[i] >= 'a' && name[i] <= 'z')
-            name[i] = static_cast<uint8_t>(name[i] - 'a' + 'A');
-    }
-}
 
 bool phase_index_grow(PhaseIndexEntry **entries, int32_t *count)
 {
@@ -153,7 +144,7 @@ int32_t build_phase_index(PhaseIndexEntry **entries)
         if (bantrel.image.type != SudsType::Feature)
             continue;
         saw_feature = true;
-        normalise_station(bantrel.image.body);
+        upper_case_station_name(bantrel.image.body);
         PhaseIndexEntry *entry = phase_index_find_or_add(
             entries, &count, bantrel.image.body,
             bantrel.image.body + SUDS_FEATURE_LONG_STATION_ID);

@@ -109,19 +109,6 @@ bool is_gathered_type(int16_t type)
            type == SudsType::Feature || type == SudsType::DescripTrace;
 }
 
-// Clears the bytes of the StationIdentifier's station name that follow its
-// end, so a name matches whatever its writer left after the terminator.
-void normalise_station_name(uint8_t *station_id)
-{
-    uint8_t *name = station_id + SUDS_STATID_STATION;
-    bool ended = false;
-    for (int32_t i = 0; i < SUDS_STATID_STATION_LENGTH; ++i) {
-        ended = ended || name[i] == '\0';
-        if (ended)
-            name[i] = '\0';
-    }
-}
-
 // True when the four-letter name of cut is the first four letters of the
 // five-letter name of whole, all else of the two keys being equal.
 bool is_cut_name_of(const uint8_t *cut, const uint8_t *whole)
@@ -328,7 +315,7 @@ int16_t index_input_file(PickTrace **traces)
         if (!is_gathered_type(struct_buffer.type))
             continue;
         int32_t position = suds_struct_position(input_fd);
-        normalise_station_name(struct_buffer.body);
+        clear_station_name_tail(struct_buffer.body);
         PickTrace *trace = find_or_add_pick_trace(traces, &count);
         if (trace == nullptr)
             return 0;

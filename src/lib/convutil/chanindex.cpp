@@ -49,15 +49,8 @@ void clear_entry(ChannelIndexEntry *entry)
 // letters upper-cased; network, component and instrument type stay as stored.
 void normalise_key(uint8_t *key)
 {
-    uint8_t *name = key + SUDS_STATID_STATION;
-    bool ended = false;
-    for (int32_t i = 0; i < SUDS_STATID_STATION_LENGTH; i++) {
-        ended = ended || name[i] == '\0';
-        if (ended)
-            name[i] = '\0';
-        else if (name[i] >= 'a' && name[i] <= 'z')
-            name[i] = static_cast<uint8_t>(name[i] - 'a' + 'A');
-    }
+    clear_station_name_tail(key);
+    upper_case_station_name(key);
 }
 
 bool same_key(const ChannelIndexEntry *entry, const uint8_t *key)

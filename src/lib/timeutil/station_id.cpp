@@ -1,6 +1,7 @@
-// The text form of a LongStationIdentifier body. Every part is copied with
-// its field's width as a bound, so neither a long text nor an identifier
-// without terminators can overrun a buffer.
+// The text form of a LongStationIdentifier body, its comparison, and the
+// normalisations of a StationIdentifier's station name. Every part is copied
+// with its field's width as a bound, so neither a long text nor an
+// identifier without terminators can overrun a buffer.
 #include "station_id.h"
 
 #include <cstring>
@@ -116,4 +117,24 @@ bool long_station_ids_equal(const uint8_t *a, const uint8_t *b)
     return parts_equal(a, b, SUDS_LONGSTATID_NETWORK, SUDS_LONGSTATID_NETWORK_LENGTH) &&
            parts_equal(a, b, SUDS_LONGSTATID_STATION, SUDS_LONGSTATID_STATION_LENGTH) &&
            parts_equal(a, b, SUDS_LONGSTATID_COMPONENT, SUDS_LONGSTATID_COMPONENT_LENGTH);
+}
+
+void clear_station_name_tail(uint8_t *station_id)
+{
+    uint8_t *name = station_id + SUDS_STATID_STATION;
+    bool ended = false;
+    for (int i = 0; i < SUDS_STATID_STATION_LENGTH; i++) {
+        ended = ended || name[i] == '\0';
+        if (ended)
+            name[i] = '\0';
+    }
+}
+
+void upper_case_station_name(uint8_t *station_id)
+{
+    uint8_t *name = station_id + SUDS_STATID_STATION;
+    for (int i = 0; i < SUDS_STATID_STATION_LENGTH && name[i] != '\0'; i++) {
+        if (name[i] >= 'a' && name[i] <= 'z')
+            name[i] = static_cast<uint8_t>(name[i] - 'a' + 'A');
+    }
 }

@@ -2,7 +2,8 @@
 // from the right on parsing, non-empty parts joined by colons on formatting.
 // The identifier is handled as its 32-byte body (the layout SUDS files hold),
 // through a byte pointer, never as a struct; its layout is SUDS_LONGSTATID_*
-// of suds_types.h.
+// of suds_types.h. Also the normalisations of a StationIdentifier's station
+// name that programs telling channels apart apply before comparing names.
 #pragma once
 #include <cstdint>
 
@@ -31,3 +32,12 @@ bool long_station_id_is_set(const uint8_t *id);
 // texts, each part read up to its NUL but never beyond 7, 15 or 7 characters,
 // compared byte for byte (letter case counts). Two empty identifiers are equal.
 bool long_station_ids_equal(const uint8_t *a, const uint8_t *b);
+
+// Clears the bytes of the five-byte station name in the StationIdentifier at
+// station_id that follow its end, so a name matches whatever its writer left
+// after the terminator.
+void clear_station_name_tail(uint8_t *station_id);
+
+// Upper-cases the letters a to z of the station name in the StationIdentifier
+// at station_id, up to its NUL but never beyond its five characters.
+void upper_case_station_name(uint8_t *station_id);
