@@ -32,19 +32,6 @@ struct SightingList {
     int32_t count;
 };
 
-// Sets an entry to the new-entry values: nothing seen yet.
-void clear_entry(ChannelIndexEntry *entry)
-{
-    memset(entry, 0, sizeof *entry);
-    entry->station_comp_position = -1;
-    entry->channel = 0;
-    entry->descrip_trace_position = -1;
-    entry->begin_time = SUDS_UNSET_TIME;
-    entry->samples = 0;
-    entry->rate = 0.0f;
-    entry->data_type = '\0';
-}
-
 // The whole station name keys the channel: bytes after its end are cleared,
 // letters upper-cased; network, component and instrument type stay as stored.
 void normalise_key(uint8_t *key)
@@ -70,8 +57,8 @@ Sighting *find_sighting(SightingList *list, const uint8_t *key, const uint8_t *l
     return nullptr;
 }
 
-// Appends a sighting of key and long_id first seen at position, with the
-// new-entry values; none after an allocation failure (its message printed).
+// Appends a sighting of key and long_id first seen at position, nothing of
+// it seen yet; none after an allocation failure (its message printed).
 Sighting *add_sighting(SightingList *list, const uint8_t *key, const uint8_t *long_id,
                        int32_t position)
 {
@@ -84,7 +71,9 @@ Sighting *add_sighting(SightingList *list, const uint8_t *key, const uint8_t *lo
     list->items = static_cast<Sighting *>(larger);
     Sighting *sighting = &list->items[list->count++];
     memset(sighting, 0, sizeof *sighting);
-    clear_entry(&sighting->entry);
+    sighting->entry.station_comp_position = -1;
+    sighting->entry.descrip_trace_position = -1;
+    sighting->entry.begin_time = SUDS_UNSET_TIME;
     memcpy(sighting->entry.key, key, SUDS_STATID_SIZE);
     memcpy(sighting->entry.long_id, long_id, SUDS_LONGSTATID_SIZE);
     sighting->first_position = position;
@@ -242,18 +231,18 @@ int32_t order_channels(SightingList *traces, const SightingList *groups,
     int32_t trace_channels = traces->count;
     for (int32_t g = 0; g < groups->count; g++) {
         const Sighting *group = &groups->items[g];
+        if (group->paired)
+            continue;
+        bool traced = key_has_trace(traces, trace_channels, group->entry.key);
         // A group without long identifier that no trace of its key takes,
         // each having a StationComp of its own, names no channel apart from
         // theirs; one with a long identifier names a channel whose trace is
         // missing.
-        if (group->paired || (!long_station_id_is_set(group->entry.long_id) &&
-                              key_has_trace(traces, trace_channels, group->entry.key)))
+        if (traced && !long_station_id_is_set(group->entry.long_id))
             continue;
         // A key without any trace is one channel without trace, whatever
         // long identifiers its StationComps carry.
-        Sighting *alone = key_has_trace(traces, trace_channels, group->entry.key)
-                              ? nullptr
-                              : find_key(traces, trace_channels, group->entry.key);
+        Sighting *alone = traced ? nullptr : find_key(traces, trace_channels, group->entry.key);
         if (alone != nullptr) {
             attach_station_comp(alone, group);
             continue;
@@ -264,35 +253,23 @@ int32_t order_channels(SightingList *traces, const SightingList *groups,
             return 0;
         *alone = *group;
     }
-    if (traces->count > 1)
-        qsort(traces->items, static_cast<size_t>(traces->count), sizeof(Sighting), compare_order);
-    int32_t count = 0;
-    for (int32_t i = 0; i < traces->count; i++) {
-        if (!chanindex_grow(entries, &count))
-            return 0;
-        (*entries)[count - 1] = traces->items[i].entry;
-        (*entries)[count - 1].shares_key = channels_of_key(traces, traces->items[i].entry.key) > 1;
+    if (traces->count == 0)
+        return 0;
+    qsort(traces->items, static_cast<size_t>(traces->count), sizeof(Sighting), compare_order);
+    *entries = static_cast<ChannelIndexEntry *>(
+        malloc(static_cast<size_t>(traces->count) * sizeof(ChannelIndexEntry)));
+    if (*entries == nullptr) {
+        console_printf("\nERROR: out of memory!\n");
+        return 0;
     }
-    return count;
+    for (int32_t i = 0; i < traces->count; i++) {
+        (*entries)[i] = traces->items[i].entry;
+        (*entries)[i].shares_key = channels_of_key(traces, traces->items[i].entry.key) > 1;
+    }
+    return traces->count;
 }
 
 }  // namespace
-
-bool chanindex_grow(ChannelIndexEntry **entries, int32_t *count)
-{
-    size_t grown = static_cast<size_t>(*count) + 1;
-    void *larger = realloc(*entries, grown * sizeof(ChannelIndexEntry));
-    if (larger == nullptr) {
-        console_printf("\nERROR: out of memory!\n");
-        free(*entries);
-        *entries = nullptr;
-        return false;
-    }
-    *entries = static_cast<ChannelIndexEntry *>(larger);
-    clear_entry(&(*entries)[*count]);
-    ++*count;
-    return true;
-}
 
 int32_t chanindex_build(int16_t fd, SudsStructBuffer *image, const char *input_path,
                         ChannelIndexEntry **entries)

@@ -47,11 +47,6 @@ struct ChannelIndexEntry {
 int32_t chanindex_build(int16_t fd, SudsStructBuffer *image, const char *input_path,
                         ChannelIndexEntry **entries);
 
-// Grows *entries by one entry set to the new-entry values and increments
-// *count. Returns true; on an allocation failure prints "out of memory",
-// frees the array, sets *entries to none, leaves *count and returns false.
-bool chanindex_grow(ChannelIndexEntry **entries, int32_t *count);
-
 // Prints "WARNING: station <name> component <letter> <what> in: <input_path>"
 // for the entry's key (the name as the index normalised it), with the long
 // identifier's text in parentheses after the letter when it is set and
