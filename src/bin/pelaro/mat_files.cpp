@@ -43,9 +43,9 @@ bool write_mat_header(int32_t rows)
     return true;
 }
 
-// Writes the MAT file of one channel, counting it in *written_files, or skips a
-// trace PELARO cannot convert. Returns false after a printed failure.
-bool write_channel(const ChannelIndexEntry *entry, int32_t *written_files)
+// Writes the MAT file of one channel, or skips a trace PELARO cannot
+// convert. Returns false after a printed failure.
+bool write_channel(const ChannelIndexEntry *entry)
 {
     // A StationComp whose trace was trimmed away (or never written) has no
     // samples to export; the other channels still are.
@@ -76,7 +76,6 @@ bool write_channel(const ChannelIndexEntry *entry, int32_t *written_files)
         console_printf("\nERROR: Unable to open output file: %s\n", pelaro.output_path);
         return false;
     }
-    ++*written_files;
     if (!remember_mat_file()) {
         platform_close(pelaro.output);
         pelaro.output = nullptr;
@@ -111,14 +110,14 @@ bool write_mat_files(void)
         return false;
     }
     bool converted = true;
-    int32_t written_files = 0;
     for (int32_t i = 0; i < count && converted; i++)
-        converted = write_channel(&entries[i], &written_files);
+        converted = write_channel(&entries[i]);
     free(entries);
+    bool none_written = pelaro.written_count == 0;
     forget_mat_files();
     suds_close(pelaro.input_fd);
     // Every trace skipped: no output, and no success either.
-    if (converted && written_files == 0) {
+    if (converted && none_written) {
         console_printf("\nERROR: no trace could be converted: %s\n", pelaro.input_path);
         return false;
     }
