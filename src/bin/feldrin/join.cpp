@@ -151,8 +151,7 @@ bool join_traces(JoinSession *session)
         join_log_printf("%s\n", suds_error_text());
         return false;
     }
-    float rate = suds_load_float(buf.body + SUDS_DESCRIPTRACE_SAMPLE_RATE) +
-                 suds_load_float(buf.body + SUDS_DESCRIPTRACE_RATE_CORRECTION);
+    const float rate = trace1.rate;
     if (!(rate > 0.0f) || !std::isfinite(rate)) {
         join_log_printf("WARNING: Station %.5s%s, sample rate %g, trace 1 copied alone\n", name,
                         suffix, static_cast<double>(rate));
