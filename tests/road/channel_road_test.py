@@ -8,16 +8,13 @@ GORVAL tests, the SUDS files by the struct reader of tests/pelaro. The same
 for stations ARC01 and ARC02, whose StationIdentifiers both say ARC0.
 
 The Mini-SEED records (4096 bytes, and 512 as most recorders write them)
-are packed here with struct (Steim-1 written from the
-format's definition) and, when libmseed's fixture tool was built, read back
-by libmseed first, so the road starts from records the field's own library
-accepts.
+are packed with struct by the MORIVAN tests' writer (Steim-1 written from
+the format's definition) and, when libmseed's fixture tool was built, read
+back by libmseed first, so the road starts from records the field's own
+library accepts.
 """
 import argparse
-import calendar
 import os
-import random
-import struct
 import subprocess
 import sys
 import tempfile
@@ -31,59 +28,14 @@ import suds_fixture as sf  # noqa: E402
 sys.path.insert(0, os.path.join(HERE, '..', 'gorval'))
 from gorval_test import decode_block, gse_checksum, read_blocks  # noqa: E402
 from export_road_test import keltra  # noqa: E402
+sys.path.insert(0, os.path.join(HERE, '..', 'morivan'))
+import mseed_writer  # noqa: E402
 sys.path.insert(0, os.path.join(HERE, '..', 'common'))
 from checks import FAILURES as failures, check, run_text as run  # noqa: E402
 
-DATA_OFFSET = 64
-FRAME = 64
 RATE = 100
-START = (2003, 166, 14, 30, 0)           # year, day of year, hour, minute, second
-T0 = calendar.timegm((2003, 6, 15, 14, 30, 0))
+T0 = mseed_writer.ticks_of(2003, 6, 15, 14, 30)   # the records' start, in ticks
 SECONDS = 20
-
-
-def fits(value, bits):
-    return -(1 << (bits - 1)) <= value < (1 << (bits - 1))
-
-
-def steim1_frames(samples, previous, record_length):
-    """Packs as many samples as the record's frames take; returns (data, count)."""
-    diffs = [samples[0] - previous] + [b - a for a, b in zip(samples, samples[1:])]
-    frames, used = [], 0
-    for frame_index in range((record_length - DATA_OFFSET) // FRAME):
-        words, codes = [], []
-        first_word = 3 if frame_index == 0 else 1
-        for _ in range(first_word, 16):
-            rest = diffs[used:]
-            if not rest:
-                codes.append(0)
-                words.append(0)
-            elif all(fits(d, 8) for d in rest[:4]):
-                group = (rest[:4] + [0, 0, 0])[:4]
-                codes.append(1)
-                words.append(struct.unpack('>I', struct.pack('>4b', *group))[0])
-                used += min(4, len(rest))
-            elif all(fits(d, 16) for d in rest[:2]):
-                group = (rest[:2] + [0])[:2]
-                codes.append(2)
-                words.append(struct.unpack('>I', struct.pack('>2h', *group))[0])
-                used += min(2, len(rest))
-            else:
-                codes.append(3)
-                words.append(rest[0] & 0xFFFFFFFF)
-                used += 1
-        frames.append((first_word, codes, words))
-    count = min(used, len(samples))
-    data = b''
-    for frame_index, (first_word, codes, words) in enumerate(frames):
-        control = 0
-        for word, code in enumerate(codes, start=first_word):
-            control |= code << (30 - 2 * word)
-        head = struct.pack('>I', control)
-        if frame_index == 0:
-            head += struct.pack('>ii', samples[0], samples[count - 1])
-        data += head + struct.pack('>%dI' % len(words), *words)
-    return data, count
 
 
 def seed_records(network, station, channel, samples, record_length):
@@ -91,32 +43,18 @@ def seed_records(network, station, channel, samples, record_length):
     a Blockette 1000 giving its length."""
     records, done, sequence = b'', 0, 1
     while done < len(samples):
-        previous = samples[done - 1] if done else samples[0]
-        data, count = steim1_frames(samples[done:], previous, record_length)
-        year, day, hour, minute, second = START
-        ticks = done * (10000 // RATE)
-        second_total = second + ticks // 10000
-        header = struct.pack('>6scc5s2s3s2sHHBBBBHHhhBBBBiHH',
-                             b'%06d' % sequence, b'D', b' ', station.ljust(5).encode(),
-                             b'00', channel.encode(), network.encode(),
-                             year, day, hour, minute + second_total // 60, second_total % 60,
-                             0, ticks % 10000, count, RATE, 1, 0, 0, 0, 1, 0,
-                             DATA_OFFSET, 48)
-        blockette = struct.pack('>HHBBBB', 1000, 0, 10, 1, record_length.bit_length() - 1, 0)
-        records += header + blockette + b'\0' * (DATA_OFFSET - 56) + data
+        data, count = mseed_writer.record(
+            samples[done:], samples[done - 1] if done else samples[0], sequence=sequence,
+            start_ticks=T0 + done * (10000 // RATE), length=record_length, network=network,
+            station=station, channel=channel, rate=(RATE, 1))
+        records += data
         done += count
         sequence += 1
     return records
 
 
 def walk(seed, count):
-    rng = random.Random(seed)
-    value, out = 0, []
-    for _ in range(count):
-        value += rng.choice([rng.randint(-100, 100), rng.randint(-30000, 30000),
-                             rng.randint(-5000000, 5000000)])
-        out.append(value)
-    return out
+    return mseed_writer.random_walk(seed, count, widths=(100, 30000, 5000000))
 
 
 def check_libmseed(fixture, path, samples):
