@@ -11,6 +11,9 @@
 
 namespace {
 
+// The long identifier of a structure that has none, and of no channel.
+constexpr uint8_t NO_LONG_ID[SUDS_LONGSTATID_SIZE] = {};
+
 // Offset of the type's embedded LongStationIdentifier, -1 when it has none.
 int32_t long_id_offset(int16_t type)
 {
@@ -27,9 +30,8 @@ int32_t long_id_offset(int16_t type)
 // The long identifier in body, or an empty one for a type without one.
 const uint8_t *long_id_of(int16_t type, const uint8_t *body)
 {
-    static const uint8_t empty[SUDS_LONGSTATID_SIZE] = {};
     int32_t offset = long_id_offset(type);
-    return offset < 0 ? empty : body + offset;
+    return offset < 0 ? NO_LONG_ID : body + offset;
 }
 
 JoinChannel *find_channel(const uint8_t *key, const uint8_t *long_id, const JoinSession *session)
@@ -108,7 +110,6 @@ bool catalog_join_channels(JoinSession *session)
 
 const uint8_t *join_channel_of(int16_t type, const uint8_t *body, const JoinSession *session)
 {
-    static const uint8_t no_trace[SUDS_LONGSTATID_SIZE] = {};
     const uint8_t *long_id = long_id_of(type, body);
     const JoinChannel *own = find_channel(body, long_id, session);
     if (own != nullptr && own->has_trace)
@@ -123,7 +124,7 @@ const uint8_t *join_channel_of(int16_t type, const uint8_t *body, const JoinSess
         if (first == nullptr)
             first = channel;
     }
-    return first != nullptr ? first->long_id : no_trace;
+    return first != nullptr ? first->long_id : NO_LONG_ID;
 }
 
 bool join_key_is_shared(const uint8_t *key, const JoinSession *session)
