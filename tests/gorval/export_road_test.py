@@ -67,6 +67,8 @@ def test_keltra_then_export(binary_dir, work):
     sf.write(os.path.join(work, 'raw.sud'), *pieces)
     code, out = keltra(binary_dir, '/N', *WINDOW, 'raw.sud', 'cut.sud', cwd=work)
     check(code == 0, 'keltra: exit code %d\n%s' % (code, out))
+    check('WARNING: Station OUT, component n, lies outside the window' in out,
+          'keltra: no warning of the trace it leaves out\n' + out)
     cut = os.path.join(work, 'cut.sud')
     traces, comps = trimmed_traces(cut)
     # What the exporters meet: OUT's StationComp is kept, its trace is not.

@@ -178,7 +178,8 @@ class WholeSampleOffsets(harness.TempDirCase):
 
     def test_jump_cuts_whole_samples(self):
         # /J seconds, first sample kept of a trace starting at the earliest
-        # start; a true fraction of a sample cuts toward zero.
+        # start; a true fraction of a sample cuts toward zero, and the trace
+        # is stamped with the time of its first sample kept, not the IST.
         self.write_offsets([0])
         for jump, first in [('0.06', 6), ('0.07', 7), ('0.01', 1), ('1.23', 123),
                             ('0.065', 6), ('0.0299', 2)]:
@@ -186,7 +187,7 @@ class WholeSampleOffsets(harness.TempDirCase):
                 result = keltra(['/N', '/J' + jump, self.inp, self.out])
                 self.assertEqual(result.code, 0, result.err)
                 trace = sf.traces(self.out)['K0000']
-                self.assertEqual(trace.begin(), T0 + float(jump))
+                self.assertEqual(trace.begin(), T0 + first / self.RATE)
                 self.assertEqual(trace.samples(), self.samples(0)[first:])
 
 
@@ -250,6 +251,116 @@ class WholeSamplesAtHighRates(harness.TempDirCase):
                                      'offset %s samples' % offset)
 
 
+class TrueStartTimes(harness.TempDirCase):
+    """Every output trace is stamped with the true time of its first sample,
+    pad or kept, on its own sample grid: a trace off the window's grid is not
+    moved onto it; a trace on it is stamped with the IST exactly."""
+
+    T1 = T0 + 0.0037          # 3.7 ms after T0, off the 100 Hz grid of T0
+
+    # switches; traces (station, start, rate, samples, time and rate
+    # correction); expected stamp of each station
+    ROWS = [
+        (['/MAX'], [('AAA', T0, 100.0, 1000, 0.0, 0.0), ('BBB', T1, 100.0, 1000, 0.0, 0.0)],
+         {'AAA': T0, 'BBB': T1}),
+        (['/MIN'], [('AAA', T0, 100.0, 1000, 0.0, 0.0), ('BBB', T1, 100.0, 1000, 0.0, 0.0)],
+         {'AAA': T0, 'BBB': T1}),
+        (['/MAX'], [('SLA', T0, 0.1, 50, 0.0, 0.0), ('SLB', T0 + 4, 0.1, 50, 0.0, 0.0)],
+         {'SLA': T0, 'SLB': T0 + 4}),
+        (['/MIN'], [('SLA', T0, 0.1, 50, 0.0, 0.0), ('SLB', T0 + 4, 0.1, 50, 0.0, 0.0)],
+         {'SLA': T0, 'SLB': T0 + 4}),
+        # /I 4 ms past a hundredth: 6000 samples cut (6000.4 in the window's
+        # terms) from a trace on whole hundredths, 6000 (6000.03) from BBB.
+        (['/I06/16/03,10:01:00.004', '/L5'],
+         [('AAA', T0, 100.0, 9000, 0.0, 0.0), ('BBB', T1, 100.0, 9000, 0.0, 0.0)],
+         {'AAA': T0 + 6000 / 100.0, 'BBB': T1 + 6000 / 100.0}),
+        # 0.25 s late at 10.01 sps is 2.5025 samples: 2 pads, the first of
+        # them 2 samples before its corrected start, IST + 0.0502 s.
+        (['/MAX'], [('REF', T0, 10.0, 100, 0.0, 0.0), ('COR', T0, 10.0, 100, 0.25, 0.01)],
+         {'REF': T0, 'COR': T0 + 0.25 - 2 / sf.f32(sf.f32(10.0) + sf.f32(0.01))}),
+    ]
+
+    def test_stamps(self):
+        inp, out = self.path('in.sud'), self.path('out.sud')
+        for switches, rows, stamps in self.ROWS:
+            with self.subTest(switches=switches, stations=sorted(stamps)):
+                sf.write_file(inp, *[sf.descrip_trace(station, start, 'l', list(range(count)),
+                                                      rate, time_correction=tc,
+                                                      rate_correction=rc)
+                                     for station, start, rate, count, tc, rc in rows])
+                result = keltra(['/N', '/P-9'] + switches + [inp, out])
+                self.assertEqual(result.code, 0, result.err)
+                traces = sf.traces(out)
+                for station, start, rate, count, tc, rc in rows:
+                    trace = traces[station]
+                    self.assertEqual(trace.begin(), stamps[station], station)
+                    # Each sample kept stands at its own time: the stamp plus
+                    # its place over the rate (the samples are their indexes).
+                    rate = trace.rate()
+                    off = [(place, index) for place, index in enumerate(trace.samples())
+                           if index != -9 and
+                           abs(trace.begin() + place / rate - (start + tc + index / rate)) > 1e-6]
+                    self.assertEqual(off, [], station)
+        self.assertAlmostEqual(stamps['COR'] - T0, 0.0502, places=4)
+
+
+class OutsideTheWindow(harness.TempDirCase):
+    """A trace wholly outside the window is named in a warning; when no trace
+    lies in the window, nothing is written and the run fails."""
+
+    def setUp(self):
+        super().setUp()
+        self.early, self.late, self.out = (self.path('early.sud'), self.path('late.sud'),
+                                           self.path('out.sud'))
+        sf.write_file(self.early, sf.descrip_trace('STA1', T0, 'i', STA1, 10.0),
+                      sf.descrip_trace('STA1', T0, 'i', STA1, 10.0, component='N'))
+        sf.write_file(self.late, sf.station_comp('LATE', 'i', component='E'),
+                      sf.descrip_trace('LATE', T0 + 3600, 'i', [4] * 600, 10.0, component='E'),
+                      sf.feature('LATE', T0 + 3605, component='E'))
+
+    def warning(self, station, component, path):
+        return ('WARNING: Station %s, component %s, lies outside the window, left out, in: %s\n'
+                % (station, component, path))
+
+    def test_some_traces_outside(self):
+        # window switches, stations written, warnings
+        rows = [(['/I06/16/03,10:00:00', '/L60'], ['STA1', 'STA1'],
+                 [self.warning('LATE', 'E', self.late)]),
+                (['/I06/16/03,11:00:30', '/L60'], ['LATE'],
+                 [self.warning('STA1', 'Z', self.early), self.warning('STA1', 'N', self.early)]),
+                (['/I06/16/03,10:00:30', '/L3600'], ['STA1', 'STA1', 'LATE'], [])]
+        for switches, stations, warnings in rows:
+            with self.subTest(switches=switches):
+                result = keltra(['/N'] + switches + [self.early, self.late, self.out], b'y')
+                self.assertEqual(result.code, 0, result.err)
+                self.assertEqual([line + '\n' for line in result.err.splitlines()
+                                  if line.startswith('WARNING: Station')], warnings)
+                written = sf.read_file(self.out)
+                self.assertEqual([s.station() for s in written if s.type == sf.DESCRIP_TRACE],
+                                 stations)
+                self.assertEqual([s.type for s in written if s.type != sf.DESCRIP_TRACE],
+                                 [sf.STATION_COMP, sf.FEATURE])
+
+    def test_no_trace_in_the_window(self):
+        error = 'ERROR: No trace lies in the window, no output written!\n'
+        for old in (None, b'old contents'):
+            with self.subTest(old=old):
+                if old is not None:
+                    with open(self.out, 'wb') as stream:
+                        stream.write(old)
+                result = keltra(['/N', '/I06/16/03,12:00:00', '/L20', self.early, self.late,
+                                 self.out])
+                self.assertEqual(result.code, 1)
+                self.assertTrue(result.err.endswith(
+                    self.warning('STA1', 'Z', self.early) + self.warning('STA1', 'N', self.early) +
+                    self.warning('LATE', 'E', self.late) + error), result.err)
+                self.assertNotIn('Output written', result.out)
+                if old is None:
+                    self.assertFalse(os.path.exists(self.out))
+                else:
+                    self.assertEqual(read_bytes(self.out), old)
+
+
 class CorrectionsAndStructures(harness.TempDirCase):
 
     def test_corrections_folded_in(self):
@@ -265,8 +376,9 @@ class CorrectionsAndStructures(harness.TempDirCase):
         rate = sf.f32(sf.f32(100.0) + sf.f32(0.01))
         self.assertEqual(trace.rate(), rate)
         self.assertEqual((trace.time_correction(), trace.rate_correction()), (0.0, 0.0))
-        self.assertEqual(trace.begin(), T0)
-        # starts 0.5 s late: trunc(100.01 * 0.5) = 50 pads; ends 1000/100.01 s later.
+        # starts 0.5 s late: trunc(100.01 * 0.5) = 50 pads, the first of them
+        # 50 samples before its start; ends 1000/100.01 s later.
+        self.assertEqual(trace.begin(), T0 + 0.5 - 50 / rate)
         tail = int(rate * ((T0 + 10.0) - (T0 + 0.5 + 1000 / rate)))
         self.assertEqual(trace.samples(), [0] * 50 + samples + [0] * tail)
 
@@ -309,7 +421,9 @@ class CorrectionsAndStructures(harness.TempDirCase):
 
 
 class Questions(harness.TempDirCase):
-    """Both questions read one key; a pipe answers them, its end is Enter."""
+    """Both questions read one key; a pipe answers them. Its end is Enter to
+    the one-hour question, but no answer to the overwrite question, which
+    leaves the file as it is."""
 
     def setUp(self):
         super().setUp()
@@ -327,7 +441,7 @@ class Questions(harness.TempDirCase):
 
     def test_overwrite_question(self):
         prompt = 'Output file: %s, exists, overwrite? (Y/n) ' % self.out
-        for answer, code in [(b'n', 1), (b'N', 1), (b'y', 0), (b'\r', 0), (b'', 0)]:
+        for answer, code in [(b'n', 1), (b'N', 1), (b'y', 0), (b'\r', 0), (b'\n', 0), (b'', 1)]:
             with self.subTest(answer=answer):
                 self.keep_old_output()
                 result = keltra([self.inp, self.out], answer)
@@ -337,6 +451,8 @@ class Questions(harness.TempDirCase):
                 if code == 0:
                     self.assertTrue(result.err.startswith(prompt + '\n\n'))
                     self.assertEqual(sf.traces(self.out)['STA1'].samples(), [1, 2, 3])
+                no_answer = '\nERROR: No answer, output file left as it is: %s\n' % self.out
+                self.assertEqual(result.err == prompt + no_answer, answer == b'')
 
     def test_no_question_with_n_switch(self):
         self.keep_old_output()

@@ -3,6 +3,7 @@
 // cannot be trimmed before anything is written.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "keltra.h"
 
@@ -51,6 +52,10 @@ bool note_trace(int16_t fd, int16_t input_index, const SudsStructBuffer &buf,
     trace->position = suds_struct_position(fd);
     trace->start = timing.start;
     trace->end = timing.start + timing.samples / static_cast<double>(timing.rate);
+    trace->timing = timing;
+    trace->data_length = buf.data_length;
+    memcpy(trace->station, buf.body + SUDS_STATID_STATION, sizeof trace->station);
+    trace->component = static_cast<char>(buf.body[SUDS_STATID_COMPONENT]);
     return true;
 }
 

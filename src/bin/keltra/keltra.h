@@ -11,12 +11,25 @@
 // Seed and "not given" value of the window settings and extremes.
 inline constexpr double WINDOW_UNSET = 1e30;
 
-// One DescripTrace of one input, as the window needs it.
+// The timing and sample form of a DescripTrace, corrections folded in.
+struct TraceTiming {
+    double start;        // initial sample time + time correction
+    float rate;          // samples per second + rate correction (float sum)
+    int32_t samples;     // number of samples
+    int32_t sample_size; // 4 for '2' and 'l', 2 for 'i', 'q', 's', 'u', else 0
+};
+
+// One DescripTrace of one input, as the window and the test whether it lies
+// in the window need it.
 struct TrimTrace {
     int16_t input_index;  // which input file (0 for the first)
     int32_t position;     // file position of the DescripTrace's tag
     double start;         // initial sample time + time correction
     double end;           // start + number of samples / corrected rate
+    TraceTiming timing;   // as read_trimmable_timing gave it
+    int32_t data_length;  // bytes of its data block
+    char station[SUDS_STATID_STATION_LENGTH];  // name field, no NUL when full
+    char component;       // component letter
 };
 
 // Everything the command line sets.
@@ -40,7 +53,7 @@ struct TrimSettings {
 extern TrimSettings trim_settings;
 
 // The traces of all inputs, in input and file order; freed by
-// compute_time_window once the window is known.
+// check_traces_in_window once the window is known.
 extern TrimTrace *trim_traces;
 extern int32_t trim_trace_count;
 
@@ -63,10 +76,30 @@ bool analyze_inputs(void);
 // (the array is then unchanged).
 TrimTrace *grow_trim_traces(void);
 
-// Sets window_ist and window_lst from the traces and the settings, prints
-// them and frees the traces. Returns false after printing an error when /M
-// has no trace to start from.
+// Sets window_ist and window_lst from the traces and the settings and
+// prints them. Returns false after printing an error when /M has no trace to
+// start from.
 bool compute_time_window(void);
+
+// Warns of every trace that lies wholly outside the window, then frees the
+// traces. Returns false after printing an error when no trace lies in the
+// window, so that no output is written.
+bool check_traces_in_window(void);
+
+// How one trace is brought to the window.
+struct TracePlan {
+    int64_t lead;       // pad samples in front
+    int64_t cut;        // bytes cut off the front of its data block
+    int64_t kept;       // bytes of its data block written, whole samples
+    int64_t tail;       // pad samples behind
+    double first_time;  // true time of the first sample written
+    bool in_window;     // false: the trace lies wholly outside the window
+};
+
+// Plans the trace of timing with a data block of data_length bytes for the
+// window. Returns false when its output sample count does not fit 32 bits
+// of bytes (*plan is then not complete).
+bool plan_trace(const TraceTiming &timing, int32_t data_length, TracePlan *plan);
 
 // Copies every input into the output, trimming and padding each trace to
 // the window. Returns true, or false after printing the failure; what was
@@ -83,14 +116,6 @@ bool write_pad_samples(int16_t output, int32_t sample_size, int64_t count);
 // Flushes standard output, then prints the message to standard error, so
 // that errors land after the progress lines they belong to.
 void trim_error(const char *format, ...) __attribute__((format(printf, 1, 2)));
-
-// The timing and sample form of a DescripTrace, corrections folded in.
-struct TraceTiming {
-    double start;        // initial sample time + time correction
-    float rate;          // samples per second + rate correction (float sum)
-    int32_t samples;     // number of samples
-    int32_t sample_size; // 4 for '2' and 'l', 2 for 'i', 'q', 's', 'u', else 0
-};
 
 // Reads the timing of the DescripTrace body of input path into *timing.
 // Returns true when the trace can be trimmed, else false after printing why:

@@ -258,6 +258,11 @@ int keltra_main(int argc, char **argv)
         trim_error("Output file: %s, exists, overwrite? (Y/n) ", trim_output_path());
         if (!answer_goes_on())
             return 1;
+        // An answer that never came (end of input) must not destroy the file.
+        if (platform_input_ended()) {
+            trim_error("\nERROR: No answer, output file left as it is: %s\n", trim_output_path());
+            return 1;
+        }
         fprintf(stderr, "\n\n");
     }
     if (settings.ist_text != nullptr && !parse_absolute_ist())
@@ -268,6 +273,8 @@ int keltra_main(int argc, char **argv)
         trim_error("ERROR: No data in range, IST >= LST!");
         return 1;
     }
+    if (!check_traces_in_window())
+        return 1;
     if (window_lst - window_ist > 3600.0) {
         trim_error("WARNING: Output trace longer than 1 hour, continue? (Y/n) ");
         if (!answer_goes_on())

@@ -2,7 +2,6 @@
 // corrections into each DescripTrace and cuts or pads its samples to the
 // window; TimeCorrection structures are dropped, StationComp and Instrument
 // get the letters 'u' and 's' changed to 'i' and 'q'.
-#include <cmath>
 #include <cstdio>
 
 #include "keltra.h"
@@ -14,10 +13,6 @@ constexpr int32_t INSTRUMENT_DATA_TYPE = 19;
 
 // Data blocks move in pieces of this many bytes.
 constexpr int32_t COPY_PIECE = 32767;
-
-// Largest sample count worked with before the 32-bit test; keeps every
-// product in 64 bits.
-constexpr double SAMPLE_COUNT_LIMIT = 1e15;
 
 bool print_library_error(void)
 {
@@ -56,44 +51,9 @@ void change_sample_letter(uint8_t *letter)
         *letter = 'q';
 }
 
-// A sample count within this much of a whole number is that whole number:
-// epoch-sized times never subtract exactly, and a trace one sample late must
-// not come out 0.99999 samples late and lose its pad. Far below any real
-// timing precision, far above the rounding of the times at common rates.
-constexpr double WHOLE_SAMPLE_MARGIN = 1e-3;
-
-// Units in the last place that the times of an edge may be off by: each of
-// the two went through a few roundings (stored start, corrections, start
-// plus duration).
-constexpr double TIME_ROUNDING_UNITS = 4.0;
-
-// The margin of an edge between two times at this rate, in samples: the
-// rounding of the times, which at high rates outgrows the fixed margin.
-double edge_margin(double rate, double time_a, double time_b)
-{
-    double larger = std::fmax(std::fabs(time_a), std::fabs(time_b));
-    double unit = std::nextafter(larger, INFINITY) - larger;
-    double rounding = TIME_ROUNDING_UNITS * unit * rate;
-    return rounding > WHOLE_SAMPLE_MARGIN ? rounding : WHOLE_SAMPLE_MARGIN;
-}
-
-// Samples at rate from time from to time to: truncated toward zero unless
-// within the margin of a whole number. Returns false when the count is not
-// a finite number of workable size.
-bool edge_samples(double rate, double from, double to, int64_t *count)
-{
-    double samples = rate * (to - from);
-    double whole = std::round(samples);
-    if (!(std::fabs(samples - whole) < edge_margin(rate, from, to)))
-        whole = std::trunc(samples);
-    if (!(std::fabs(whole) < SAMPLE_COUNT_LIMIT))
-        return false;
-    *count = static_cast<int64_t>(whole);
-    return true;
-}
-
 // Trims the DescripTrace just read in buf to the window and copies it with
-// its samples; a trace wholly outside the window is left out. Afterwards the
+// its samples; a trace wholly outside the window (warned of before) is left
+// out. Afterwards the
 // input stands after the trace's data block again.
 bool trim_trace(int16_t input, int16_t output, SudsStructBuffer &buf, const char *path)
 {
@@ -105,53 +65,32 @@ bool trim_trace(int16_t input, int16_t output, SudsStructBuffer &buf, const char
     suds_store_float(buf.body + SUDS_DESCRIPTRACE_SAMPLE_RATE, timing.rate);
     suds_store_float(buf.body + SUDS_DESCRIPTRACE_RATE_CORRECTION, 0.0f);
 
-    double rate = timing.rate;
-    double trace_end = timing.start + timing.samples / rate;
-    int64_t lead = 0;
-    int64_t tail = 0;
-    if (!edge_samples(rate, window_ist, timing.start, &lead) ||
-        !edge_samples(rate, trace_end, window_lst, &tail)) {
+    TracePlan plan;
+    if (!plan_trace(timing, buf.data_length, &plan)) {
         trim_error("\n\nERROR: sample count does not fit, station %.5s, in: %s\n", station, path);
         return false;
     }
-    const int64_t size = timing.sample_size;
-    int64_t cut = 0;
-    int64_t dropped = 0;
-    if (lead < 0) {
-        cut = -lead * size;
-        lead = 0;
-    }
-    if (tail < 0) {
-        dropped = -tail * size;
-        tail = 0;
-    }
-    int64_t kept = static_cast<int64_t>(buf.data_length) - cut - dropped;
-    if (kept < 0)
+    if (!plan.in_window)
         return true;
-    // A partial sample at the end of the block would put the output out of step.
-    kept -= kept % size;
-    int64_t samples = kept / size + tail + lead;
-    if (samples * size > INT32_MAX) {
-        trim_error("\n\nERROR: sample count does not fit, station %.5s, in: %s\n", station, path);
-        return false;
-    }
+    const int64_t size = timing.sample_size;
+    int64_t samples = plan.kept / size + plan.tail + plan.lead;
 
     int32_t position = suds_struct_position(input);
     int32_t data_start = suds_tell(input);
     if (position < 0 || data_start < 0)
         return print_library_error();
-    suds_store_double(buf.body + SUDS_DESCRIPTRACE_BEGIN_TIME, window_ist);
+    suds_store_double(buf.body + SUDS_DESCRIPTRACE_BEGIN_TIME, plan.first_time);
     suds_store_int32(buf.body + SUDS_DESCRIPTRACE_SAMPLES, static_cast<int32_t>(samples));
     buf.data_length = static_cast<int32_t>(samples * size);
     if (suds_write_struct(output, &buf) != 1)
         return print_library_error();
-    if (!write_pad_samples(output, timing.sample_size, lead))
+    if (!write_pad_samples(output, timing.sample_size, plan.lead))
         return false;
-    if (suds_seek(input, data_start + static_cast<int32_t>(cut)) != 1)
+    if (suds_seek(input, data_start + static_cast<int32_t>(plan.cut)) != 1)
         return print_library_error();
-    if (!copy_data_block(input, output, kept))
+    if (!copy_data_block(input, output, plan.kept))
         return false;
-    if (!write_pad_samples(output, timing.sample_size, tail))
+    if (!write_pad_samples(output, timing.sample_size, plan.tail))
         return false;
     if (suds_seek(input, position) != 1 || suds_read_struct(input, &buf) != 1)
         return print_library_error();

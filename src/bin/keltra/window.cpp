@@ -1,7 +1,6 @@
 // The common time window of KELTRA: the union or intersection of all
 // traces, or a window set by /I, /J, /L or /M, printed as IST and LST.
 #include <cstdio>
-#include <cstdlib>
 
 #include "keltra.h"
 
@@ -59,9 +58,6 @@ bool compute_time_window(void)
     const TrimSettings &settings = trim_settings;
     TraceExtremes extremes = find_extremes();
     bool have_traces = trim_trace_count > 0;
-    free(trim_traces);
-    trim_traces = nullptr;
-    trim_trace_count = 0;
 
     if (settings.minutes > 0) {
         if (!have_traces) {

@@ -303,3 +303,8 @@ int platform_read_key_echo(void)
 {
     return read_key(true);
 }
+
+bool platform_input_ended(void)
+{
+    return input_ended;
+}

@@ -40,3 +40,7 @@ int platform_read_key(void);
 
 // As platform_read_key, but echoes a printable key (32-126) to stdout.
 int platform_read_key_echo(void);
+
+// True once a key read has met the end of standard input (or a read error):
+// the Enter it returned then, and every key read after, was no key typed.
+bool platform_input_ended(void);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "ini_line.h"
+#include "sample_grid.h"
 #include "station_id.h"
 #include "time_calendar.h"
 #include "time_format.h"

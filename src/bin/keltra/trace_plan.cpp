@@ -1,0 +1,85 @@
+// How each trace meets KELTRA's window: the samples padded in front and
+// behind, the bytes cut, the true time of its first written sample, and the
+// warning for a trace that lies wholly outside the window.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "keltra.h"
+
+namespace {
+
+// Largest sample count worked with before the 32-bit test; keeps every
+// product in 64 bits.
+constexpr double SAMPLE_COUNT_LIMIT = 1e15;
+
+// Samples at rate from time from to time to: truncated toward zero unless
+// on the sample grid (*on_grid). Returns false when the count is not a
+// finite number of workable size.
+bool edge_samples(double rate, double from, double to, int64_t *count, bool *on_grid)
+{
+    double samples = samples_between(rate, from, to, on_grid);
+    double whole = *on_grid ? samples : std::trunc(samples);
+    if (!(std::fabs(whole) < SAMPLE_COUNT_LIMIT))
+        return false;
+    *count = static_cast<int64_t>(whole);
+    return true;
+}
+
+}  // namespace
+
+bool plan_trace(const TraceTiming &timing, int32_t data_length, TracePlan *plan)
+{
+    double rate = timing.rate;
+    double trace_end = timing.start + timing.samples / rate;
+    int64_t lead = 0;
+    int64_t tail = 0;
+    bool lead_on_grid = false;
+    bool tail_on_grid = false;
+    if (!edge_samples(rate, window_ist, timing.start, &lead, &lead_on_grid) ||
+        !edge_samples(rate, trace_end, window_lst, &tail, &tail_on_grid))
+        return false;
+    // The first sample written lies lead samples before the trace's start:
+    // a pad, or with a negative lead the first sample kept after the cut. A
+    // trace on IST's grid is stamped IST itself, which that time stands for.
+    plan->first_time = lead_on_grid ? window_ist : timing.start - lead / rate;
+
+    const int64_t size = timing.sample_size;
+    plan->cut = lead < 0 ? -lead * size : 0;
+    plan->lead = lead < 0 ? 0 : lead;
+    int64_t dropped = tail < 0 ? -tail * size : 0;
+    plan->tail = tail < 0 ? 0 : tail;
+    int64_t kept = static_cast<int64_t>(data_length) - plan->cut - dropped;
+    plan->in_window = kept >= 0;
+    if (!plan->in_window)
+        return true;
+    // A partial sample at the end of the block would put the output out of step.
+    plan->kept = kept - kept % size;
+    int64_t samples = plan->kept / size + plan->tail + plan->lead;
+    return samples * size <= INT32_MAX;
+}
+
+bool check_traces_in_window(void)
+{
+    int32_t in_window = 0;
+    for (int32_t i = 0; i < trim_trace_count; ++i) {
+        const TrimTrace &trace = trim_traces[i];
+        TracePlan plan;
+        // A count that does not fit is reported when the trace is trimmed.
+        if (!plan_trace(trace.timing, trace.data_length, &plan) || plan.in_window) {
+            ++in_window;
+            continue;
+        }
+        trim_error("WARNING: Station %.5s, component %c, lies outside the window, "
+                   "left out, in: %s\n",
+                   trace.station, trace.component, trim_settings.file_names[trace.input_index]);
+    }
+    free(trim_traces);
+    trim_traces = nullptr;
+    trim_trace_count = 0;
+    if (in_window == 0) {
+        trim_error("ERROR: No trace lies in the window, no output written!\n");
+        return false;
+    }
+    return true;
+}
