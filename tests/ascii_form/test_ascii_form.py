@@ -350,7 +350,7 @@ def test_write_errors(tmp):
     for switches in ([], ['/X']):
         result = run('brelin', *(switches + [txt, '/dev/full']))
         check(result.returncode == 1 and b'\nERROR: ' in result.stderr and
-              b'/DEV/FULL\n       No space left on device\n' in result.stderr,
+              b'/dev/full\n       No space left on device\n' in result.stderr,
               'brelin full disk %s' % switches, result.stderr)
 
 

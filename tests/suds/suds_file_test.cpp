@@ -125,7 +125,7 @@ TEST_F(SudsFile, FileEndsAndDamagedStarts)
         const char *name;
         std::vector<Seen> structures;
         int16_t last_status;
-        std::string message;  // "%P": the stored (upper-cased) path
+        std::string message;  // "%P": the path as opened
     };
     const Case cases[] = {
         {"empty.sud", {}, -1, ""},
@@ -147,7 +147,7 @@ TEST_F(SudsFile, FileEndsAndDamagedStarts)
         EXPECT_EQ(status, c.last_status);
         std::string message = c.message;
         if (size_t at = message.find("%P"); at != std::string::npos)
-            message.replace(at, 2, upper(path));
+            message.replace(at, 2, path);
         EXPECT_EQ(suds_message, message);
         suds_close(fd);
     }
@@ -182,12 +182,12 @@ TEST_F(SudsFile, DataBlocksMoveInPiecesAndShortReadsFail)
     ASSERT_EQ(suds_read_struct(short_fd, &buf), 1);
     EXPECT_EQ(suds_read_data(short_fd, block.data(), buf.data_length), 0);
     EXPECT_EQ(std::string(suds_message),
-              "ERROR: Read error: " + upper(short_path) + "\n       End of file\n");
+              "ERROR: Read error: " + short_path + "\n       End of file\n");
 
     // Zero bytes succeed; a negative count is refused.
     EXPECT_EQ(suds_read_data(fd, block.data(), 0), 1);
     EXPECT_EQ(suds_read_data(fd, block.data(), -1), 0);
-    EXPECT_EQ(std::string(suds_message), "ERROR: Bad byte count for: " + upper(fixture("big_data.sud")));
+    EXPECT_EQ(std::string(suds_message), "ERROR: Bad byte count for: " + fixture("big_data.sud"));
     EXPECT_EQ(suds_write_data(fd, block.data(), -1), 0);
 }
 
@@ -341,7 +341,8 @@ TEST_F(SudsFile, TheEleventhOpenFailsAndFreedSlotsAreReused)
 
 TEST_F(SudsFile, ModesAndTheirRefusals)
 {
-    std::string path = scratch("modes.sud");
+    // Messages name the file in the case it was opened with.
+    std::string path = scratch("Modes.Sud");
     std::filesystem::copy_file(fixture("three.sud"), path);
     SudsStructBuffer buf;
     buf.type = SudsType::Comment;
@@ -350,9 +351,9 @@ TEST_F(SudsFile, ModesAndTheirRefusals)
     int16_t fd = suds_open(path.c_str(), 7);  // any other mode reads only
     ASSERT_GT(fd, 0);
     EXPECT_EQ(suds_write_struct(fd, &buf), 0);
-    EXPECT_EQ(std::string(suds_message), "ERROR: File open in read only mode: " + upper(path));
+    EXPECT_EQ(std::string(suds_message), "ERROR: File open in read only mode: " + path);
     EXPECT_EQ(suds_update(fd, &buf), 0);
-    EXPECT_EQ(std::string(suds_message), "ERROR: File open in read only mode: " + upper(path));
+    EXPECT_EQ(std::string(suds_message), "ERROR: File open in read only mode: " + path);
     suds_close(fd);
 
     fd = suds_open(path.c_str(), SUDS_MODE_READ_WRITE);
@@ -417,7 +418,7 @@ TEST_F(SudsFile, LongPathsAreCutInTheStoredCopyAndInMessages)
     SudsStructBuffer buf;
     buf.type = SudsType::Comment;
     EXPECT_EQ(suds_write_struct(fd, &buf), 0);
-    std::string expected = "ERROR: File open in read only mode: " + upper(path.substr(0, 259));
+    std::string expected = "ERROR: File open in read only mode: " + path.substr(0, 259);
     EXPECT_EQ(strlen(suds_message), 255u);
     EXPECT_EQ(std::string(suds_message), expected.substr(0, 255));
 

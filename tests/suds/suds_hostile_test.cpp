@@ -38,7 +38,7 @@ TEST(SudsHostile, BadLengthsAreRefusedAndWalksOnlyMoveForward)
         suds_message[0] = '\0';
         EXPECT_EQ(suds_read_struct(fd, &buf), c.second_status);
         if (c.second_status == 0) {
-            EXPECT_EQ(std::string(suds_message), c.message + upper(path));
+            EXPECT_EQ(std::string(suds_message), c.message + path);
         }
 
         // A reader that goes on after failures never sees an earlier
@@ -78,7 +78,7 @@ TEST(SudsHostile, ARefusedTagWithUsableLengthsIsSteppedOverWhole)
         SudsStructBuffer buf;
         ASSERT_EQ(suds_read_struct(fd, &buf), 1);
         EXPECT_EQ(suds_read_struct(fd, &buf), 0);
-        EXPECT_EQ(std::string(suds_message), c.message + upper(path) + c.message_end);
+        EXPECT_EQ(std::string(suds_message), c.message + path + c.message_end);
         EXPECT_EQ(suds_struct_position(fd), 20);
         // The next read skips the refused tag's body, not just its 12 bytes.
         ASSERT_EQ(suds_read_struct(fd, &buf), 1);
@@ -101,7 +101,7 @@ TEST(SudsHostile, DataLengthPastTwoGigabytesIsRefusedNotWrapped)
     EXPECT_EQ(suds_read_data(fd, data, 3), 1);  // the bytes that are there
     for (int repeat = 0; repeat < 2; repeat++) {
         EXPECT_EQ(suds_read_struct(fd, &buf), 0);
-        EXPECT_EQ(std::string(suds_message), "ERROR: File position out of range in: " + upper(path));
+        EXPECT_EQ(std::string(suds_message), "ERROR: File position out of range in: " + path);
     }
     suds_close(fd);
 }
@@ -131,7 +131,7 @@ TEST(SudsHostile, UpdateRefusesABadStoredLengthAndWritesNothing)
         buf.type = c.image_type;
         memset(buf.body, 0x33, sizeof buf.body);
         EXPECT_EQ(suds_update(fd, &buf), 0);
-        EXPECT_EQ(std::string(suds_message), c.message + upper(path));
+        EXPECT_EQ(std::string(suds_message), c.message + path);
         ASSERT_EQ(suds_close(fd), 1);
         EXPECT_EQ(file_bytes(path), before);
     }
@@ -143,7 +143,7 @@ TEST(SudsHostile, SeekToANegativeOffsetFails)
     int16_t fd = suds_open(path.c_str(), SUDS_MODE_READ);
     EXPECT_EQ(suds_seek(fd, -12), 0);
     EXPECT_EQ(std::string(suds_message),
-              "ERROR: Seek error: " + upper(path) + "\n       Invalid argument\n");
+              "ERROR: Seek error: " + path + "\n       Invalid argument\n");
     suds_close(fd);
 }
 

@@ -1,6 +1,5 @@
 // Paths of the fixtures that make_fixtures.py writes, a scratch directory for
-// files the tests create, a reader of whole files for byte comparisons, and
-// the upper-cased path that the library's messages quote.
+// files the tests create and a reader of whole files for byte comparisons.
 #pragma once
 
 #include <cstdint>
@@ -47,14 +46,4 @@ inline void put_file(const std::string &path, const std::vector<uint8_t> &bytes)
 {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-// The path as messages give it: letters a to z upper-cased, as the library
-// stores it (written here without str_upper, so as not to test it by itself).
-inline std::string upper(std::string text)
-{
-    for (char &c : text)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return text;
 }

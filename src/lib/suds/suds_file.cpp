@@ -27,7 +27,7 @@ constexpr int64_t SUDS_MAX_OFFSET = INT32_MAX;
 // One open file.
 struct SudsFileEntry {
     FILE *stream;                // nullptr when the slot is free
-    char path[SUDS_PATH_SIZE];   // as opened, upper-cased; for messages only
+    char path[SUDS_PATH_SIZE];   // as opened, in its own case; for messages only
     StructureTag tag;            // the current structure's tag
     int32_t struct_pos;          // offset of the current structure's tag
     int32_t mode;                // 1 to 4 as opened, 0 when free
@@ -221,8 +221,9 @@ int16_t suds_open(const char *path, int32_t mode)
     SudsFileEntry *entry = slot_of(fd);
     suds_files.open_count++;
     entry->stream = stream;
+    // Kept in the case it was given: an upper-cased name would point the
+    // user at another file.
     snprintf(entry->path, sizeof entry->path, "%s", path);
-    str_upper(entry->path);
     entry->struct_pos = position;
     entry->mode = mode;
     clear_tag(&entry->tag);
