@@ -1,6 +1,6 @@
 // BRELIN's program state and the routines its files share: main fills the
 // paths and switches, reader.cpp owns the files, the line reader and the
-// dispatch, comments.cpp the Comment structures, struct_block.cpp and
+// dispatch, input_kind.cpp the check of the input's kind, comments.cpp the Comment structures, struct_block.cpp and
 // data_lines.cpp one structure with its field and data lines.
 #pragma once
 
@@ -40,6 +40,20 @@ extern BrelinState brelin;
 // Opens both files and converts the whole input. Returns 1, or 0 after a
 // printed failure.
 int16_t run_ascii_reader(void);
+
+// Reads the input (opened, nothing read yet) up to its first line that is
+// neither blank nor a ';' line and holds the lines read for read_input_line.
+// Returns 1 when that line is a structure line ('$') or the input has none,
+// 0 after the message for any other input (a SUDS file, a metafile, a
+// program) or for a read error. Called before the output is created.
+int16_t check_input_kind(void);
+
+// Moves the next line held by check_input_kind into brelin.line. Returns
+// false when no held line is left.
+bool take_held_line(void);
+
+// Frees the held lines not yet taken.
+void release_held_lines(void);
 
 // Reads the next whole line, however long, into brelin.line. Returns 1 (also
 // at the end of the input, where the end flag is set and the line emptied),

@@ -9,6 +9,10 @@
 
 int16_t read_input_line(void)
 {
+    if (take_held_line()) {
+        ++brelin.line_number;
+        return 1;
+    }
     long length = platform_read_line(brelin.input, &brelin.line, &brelin.line_capacity);
     if (length == -2) {
         fprintf(stderr, "\nERROR: read error on input file: %s, line: %ld\n", brelin.input_path,
@@ -115,13 +119,22 @@ int16_t run_ascii_reader(void)
         fprintf(stderr, "ERROR: unable to open: %s\n", brelin.input_path);
         return 0;
     }
+    // A file that is no ASCII form (the two names swapped) must not cost
+    // the output, which may be the user's SUDS file.
+    if (!check_input_kind()) {
+        release_held_lines();
+        fclose(brelin.input);
+        return 0;
+    }
     brelin.output_fd = suds_open(brelin.output_path, SUDS_MODE_CREATE);
     if (brelin.output_fd == 0) {
         fprintf(stderr, "%s\n", suds_error_text());
+        release_held_lines();
         fclose(brelin.input);
         return 0;
     }
     int16_t converted = convert_lines();
+    release_held_lines();
     fclose(brelin.input);
     free(brelin.line);
     brelin.line = nullptr;

@@ -63,6 +63,15 @@ int16_t convert_structs(void)
         fprintf(stderr, "%s\n", suds_error_text());
         return 0;
     }
+    // The first structure is read before the output is created or emptied,
+    // so that a file that is no SUDS file (the two names swapped) is left
+    // as it is.
+    SudsStructBuffer image;
+    int16_t status = suds_read_struct(tovask.input_fd, &image);
+    if (status == 0) {
+        fprintf(stderr, "\n%s\n", suds_error_text());
+        return 0;
+    }
     if (tovask.output_path[0] == '\0') {
         tovask.output = stdout;
         tovask.verbose = 0;
@@ -79,10 +88,8 @@ int16_t convert_structs(void)
         printf("Output file: %s\n\n", tovask.output_path);
     }
 
-    SudsStructBuffer image;
     long structure_count = 0;
-    int16_t status;
-    while ((status = suds_read_struct(tovask.input_fd, &image)) != -1) {
+    for (; status != -1; status = suds_read_struct(tovask.input_fd, &image)) {
         if (status == 0) {
             fprintf(stderr, "\n%s\n", suds_error_text());
             return 0;
