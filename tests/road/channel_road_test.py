@@ -2,6 +2,9 @@
 HHZ, HHN and HHE of one station (one StationIdentifier for all three, as
 MORIVAN writes them) through MORIVAN, joined into one file by KELTRA, then
 exported by PELARO and GORVAL and cut in two and joined again by FELDRIN.
+One channel cut at 60 s into two Mini-SEED pieces that share their boundary
+sample, or both lack it, goes through MORIVAN and FELDRIN back into one
+trace that matches the original sample for sample.
 Every channel must come through on its own, sample for sample: the MAT files
 are read by scipy.io.loadmat, the DAT2 blocks by the CM6 decoder of the
 GORVAL tests, the SUDS files by the struct reader of tests/pelaro. The same
@@ -38,14 +41,16 @@ T0 = mseed_writer.ticks_of(2003, 6, 15, 14, 30)   # the records' start, in ticks
 SECONDS = 20
 
 
-def seed_records(network, station, channel, samples, record_length):
-    """Mini-SEED records of one channel, sequence numbers from 1, each with
-    a Blockette 1000 giving its length."""
+def seed_records(network, station, channel, samples, record_length, first=0):
+    """Mini-SEED records of one channel whose first sample is sample number
+    first after T0, sequence numbers from 1, each with a Blockette 1000
+    giving its length."""
     records, done, sequence = b'', 0, 1
     while done < len(samples):
         data, count = mseed_writer.record(
             samples[done:], samples[done - 1] if done else samples[0], sequence=sequence,
-            start_ticks=T0 + done * (10000 // RATE), length=record_length, network=network,
+            start_ticks=T0 + (first + done) * (10000 // RATE), length=record_length,
+            network=network,
             station=station, channel=channel, rate=(RATE, 1))
         records += data
         done += count
@@ -135,6 +140,46 @@ def run_road(binary_dir, fixture, work, channels, record_length):
           {key: len(samples) for key, samples in rejoined.items()})
 
 
+def morivan_piece(binary_dir, work, name, samples, first):
+    """Converts samples (from sample number first on) of ABC HHZ through
+    MORIVAN into a directory of its own; returns the SUDS file it wrote."""
+    folder = os.path.join(work, name)
+    os.mkdir(folder)
+    seed = os.path.join(work, name + '.mseed')
+    with open(seed, 'wb') as out:
+        out.write(seed_records('XX', 'ABC', 'HHZ', samples, 512, first))
+    code, out = run(os.path.join(binary_dir, 'morivan'), seed, folder, cwd=work)
+    check(code == 0, 'morivan %s: exit %d\n%s' % (seed, code, out))
+    events = [name for name in os.listdir(folder) if not name.upper().endswith('.LOG')]
+    check(len(events) == 1, 'morivan wrote %s' % events)
+    return os.path.join(folder, events[0]) if events else seed
+
+
+def run_cut_road(binary_dir, work, shared):
+    """Two minutes of one channel cut at 60 s, with the boundary sample in
+    both pieces (shared) or in neither: each piece through MORIVAN, then
+    FELDRIN, which must drop or pad exactly that one sample."""
+    original = walk(11, 120 * RATE)
+    cut = 60 * RATE
+    if shared:
+        first, second, report = original[:cut + 1], original[cut:], '0.01 second overlap'
+        joined_expected = original
+    else:
+        first, second, report = original[:cut], original[cut + 1:], '0.01 second padding'
+        joined_expected = original[:cut] + [0] + original[cut + 1:]
+    piece1 = morivan_piece(binary_dir, work, 'first', first, 0)
+    piece2 = morivan_piece(binary_dir, work, 'second', second, len(original) - len(second))
+    done = subprocess.run([os.path.join(binary_dir, 'feldrin'), piece1, piece2, 'joined.sud'],
+                          cwd=work, capture_output=True, text=True, timeout=60)
+    check(done.returncode == 0 and 'WARNING' not in done.stderr and report in done.stderr,
+          'feldrin: exit %d\n%s' % (done.returncode, done.stderr))
+    joined = traces_of(os.path.join(work, 'joined.sud')).get(('ABC', 'HHZ'), [])
+    wrong = [i for i, (a, b) in enumerate(zip(joined, joined_expected)) if a != b]
+    check(len(joined) == len(joined_expected) and not wrong,
+          'feldrin: %d samples joined, %d expected, %d differ from the original, first at %s'
+          % (len(joined), len(joined_expected), len(wrong), wrong[:1]))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument('--bin', required=True)
@@ -152,6 +197,12 @@ def main():
         before = len(failures)
         with tempfile.TemporaryDirectory() as work:
             run_road(args.bin, args.fixture, work, channels, record_length)
+        print('%s: %s' % (name, 'ok' if len(failures) == before else 'FAILED'))
+    for name, shared in [('cut at 60 s, one sample shared', True),
+                         ('cut at 60 s, one sample missing', False)]:
+        before = len(failures)
+        with tempfile.TemporaryDirectory() as work:
+            run_cut_road(args.bin, work, shared)
         print('%s: %s' % (name, 'ok' if len(failures) == before else 'FAILED'))
     print('%d failures' % len(failures))
     return 1 if failures else 0

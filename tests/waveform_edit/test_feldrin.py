@@ -68,20 +68,34 @@ class Joins(JoinCase):
 
     def test_gap_padding_overlap_and_matching(self):
         # trace 2 start after trace 1's end, report, samples of trace 2 left
-        # out (negative: zero samples put in between)
-        rows = [(0.50, ' 0.50 second padding.\n', -50),
-                (-0.30, ' 0.30 second overlap.\n', 30),
-                (0.004, ' matched up.\n', 0),
-                (-0.004, ' matched up.\n', 0),
-                (0.012, ' 0.01 second padding.\n', -1)]
+        # out (negative: zero samples put in between), and how far trace 2's
+        # samples then stand off their own times when the gap is no whole
+        # number of samples
+        rows = [(0.50, ' 0.50 second padding.\n', -50, None),
+                (-0.30, ' 0.30 second overlap.\n', 30, None),
+                (0.01, ' 0.01 second padding.\n', -1, None),
+                (-0.01, ' 0.01 second overlap.\n', 1, None),
+                (0.02, ' 0.02 second padding.\n', -2, None),
+                (-0.02, ' 0.02 second overlap.\n', 2, None),
+                (0.0, ' matched up.\n', 0, None),
+                (0.004, ' matched up.\n', 0, '0.004000 seconds early'),
+                (-0.004, ' matched up.\n', 0, '0.004000 seconds late'),
+                (0.012, ' 0.01 second padding.\n', -1, '0.002000 seconds early'),
+                (-0.016, ' 0.02 second overlap.\n', 2, '0.004000 seconds early')]
         first = wave(0, 5999)   # 10:00:00.00 to 10:00:59.99 at 100 sps
         second = wave(5999, 3000)
-        for gap, report, left_out in rows:
+        for gap, report, left_out, off_by in rows:
             with self.subTest(gap=gap):
                 file1 = [sf.descrip_trace('STA1', T0, 'i', first, 100.0)]
                 file2 = [sf.descrip_trace('STA1', T0 + 59.99 + gap, 'i', second, 100.0)]
                 result = self.join(file1, file2)
                 self.assertIn('Joining: STA1:Z' + report, result.err)
+                # (trace 2's samples here do not repeat trace 1's in an overlap)
+                warnings = [line for line in result.err.splitlines()
+                            if 'WARNING' in line and 'mismatch' not in line]
+                self.assertEqual(warnings, [] if off_by is None else [
+                    'WARNING: Station STA1, trace 2 is no whole number of samples from '
+                    'trace 1: its samples stand ' + off_by])
                 if left_out >= 0:
                     expected = first + second[left_out:]
                 else:

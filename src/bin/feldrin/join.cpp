@@ -178,9 +178,13 @@ bool join_traces(JoinSession *session)
     const int32_t samples1 = samples_in_block(trace1, sample_size, name, suffix, 1);
     const int32_t samples2 = samples_in_block(trace2, sample_size, name, suffix, 2);
 
-    double gap_samples = gap * rate;
+    // A gap or overlap of whole samples (within the rounding of the times)
+    // pads or drops exactly that many; any other is rounded as it always
+    // was, below one sample to none, and warned of below.
+    bool whole_samples = false;
+    double gap_samples = samples_between(rate, trace1.end, trace2.start, &whole_samples);
     int64_t n = 0;
-    if (std::fabs(gap) >= 1.0 / rate) {
+    if (whole_samples || std::fabs(gap) >= 1.0 / rate) {
         if (!(std::fabs(gap_samples) < SAMPLE_COUNT_LIMIT)) {
             join_log_printf("ERROR: Station %.5s%s, joined trace too long\n", name, suffix);
             return false;
@@ -207,6 +211,12 @@ bool join_traces(JoinSession *session)
         join_log_printf(" %.2f second overlap.\n", -n / static_cast<double>(rate));
     else
         join_log_printf(" matched up.\n");
+    if (!whole_samples) {
+        double off_by = n / static_cast<double>(rate) - gap;
+        join_log_printf("WARNING: Station %.5s%s, trace 2 is no whole number of samples from "
+                        "trace 1: its samples stand %.6f seconds %s\n",
+                        name, suffix, std::fabs(off_by), off_by < 0.0 ? "early" : "late");
+    }
 
     suds_store_int32(buf.body + SUDS_DESCRIPTRACE_SAMPLES, static_cast<int32_t>(total));
     buf.data_length = static_cast<int32_t>(total * sample_size);
