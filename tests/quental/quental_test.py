@@ -184,15 +184,14 @@ def main():
     check(rc == 0 and appended_origin(os.path.join(case, "sub.d", "EV1.SUDS")) is not None,
           f"derived: exit {rc}\n{out}")
 
-    # Nothing appended, exit 0: no header; header on the last line.
-    for name, lines in (("no-header", ["nothing here", event_line()]), ("header-last", [header()])):
-        case = setup(root, name, lines)
-        rc, out, _ = run(quental, ["ev.prt", "ev.suds"], case)
-        with open(os.path.join(case, "ev.suds"), "rb") as f:
-            check(rc == 0 and f.read() == SEED_FILE, f"{name}: exit {rc}, file changed")
-
     # Errors, exit 1, the SUDS file unchanged.
+    no_event = "\nERROR: No valid event in printout: ev.prt\n"
     error_cases = (
+        ("garbage", ["garbage"], ["ev.prt", "ev.suds"], no_event),
+        ("empty", [], ["ev.prt", "ev.suds"], no_event),
+        ("no-header", ["nothing here", event_line()], ["ev.prt", "ev.suds"], no_event),
+        ("header-last", ["LOCATION RUN", header()], ["ev.prt", "ev.suds"], no_event),
+        ("header-only", [header()], ["ev.prt", "ev.suds"], no_event),
         ("blank-time", [header(), event_line(hour=None)], ["ev.prt", "ev.suds"],
          "\nERROR: bad date or time in: ev.prt\n"),
         ("blank-line", [header(), ""], ["ev.prt", "ev.suds"], "\nERROR: bad date or time in: ev.prt\n"),

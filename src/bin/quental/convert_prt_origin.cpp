@@ -14,6 +14,9 @@ namespace {
 
 enum { MAGNITUDE_TYPE_CODED = 1 };
 
+// platform_read_line_fixed's result for a read error.
+constexpr long READ_LINE_ERROR = -2;
+
 // Takes the Origin's defaults into the event, so that prt_read_event leaves
 // them wherever a column holds no number.
 PrtEvent event_from_defaults(const SudsStructBuffer &origin)
@@ -80,9 +83,17 @@ bool fill_origin(SudsStructBuffer *origin, const char *event_line, PrtHemisphere
     return true;
 }
 
+// Reports a printout that holds no event line after a header, so that it
+// is not taken for a success. Returns 0.
+int report_no_event(void)
+{
+    console_printf("\nERROR: No valid event in printout: %s\n", quental_paths.printout);
+    return 0;
+}
+
 // Reads up to the header and the event line after it and appends the
 // Origin. Returns 1, or 0 after printing why; a read error is reported by
-// the caller.
+// the caller (1 is returned for it).
 int append_first_event(FILE *printout, int16_t descriptor)
 {
     char line[PRT_LINE_MAX + 1];
@@ -91,11 +102,16 @@ int append_first_event(FILE *printout, int16_t descriptor)
     do
         length = platform_read_line_fixed(printout, line, sizeof line, &cut);
     while (length >= 0 && !prt_is_header_line(line));
+    if (length == READ_LINE_ERROR)
+        return 1;
     if (length < 0)
-        return 1;  // no header, or a read error
+        return report_no_event();  // no header
     PrtHemispheres hemispheres = prt_read_hemispheres(line);
-    if (platform_read_line_fixed(printout, line, sizeof line, &cut) < 0)
-        return 1;  // the header was the last line
+    length = platform_read_line_fixed(printout, line, sizeof line, &cut);
+    if (length == READ_LINE_ERROR)
+        return 1;
+    if (length < 0)
+        return report_no_event();  // the header was the last line
 
     SudsStructBuffer origin;
     origin.type = SudsType::Origin;

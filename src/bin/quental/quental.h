@@ -15,8 +15,8 @@ extern QuentalPaths quental_paths;
 int quental_main(int argc, char **argv);
 
 // Appends the first event of the printout as an Origin to the SUDS file.
-// Returns 1 on success (also when the printout holds no event), 0 after
-// printing why.
+// Returns 1 on success, 0 after printing why (also when the printout holds
+// no event line after a header).
 int convert_prt_origin(void);
 
 // Prints the usage and ends the program with exit code 1.
