@@ -1,8 +1,9 @@
 """ROTAVEL program tests: the sheet read back from the plot metafile of plot
 mode 3 (rows, ticks, guide lines, time axes and labels, scale bar, trace
 placement, envelope and every-sample drawing, the 16384-sample piece
-boundary, clamping), the station test, the switches and the refusals, on
-fixtures from the independent struct writer."""
+boundary, clamping), the station test, the switches and the refusals, the
+warning for a sheet without samples, on fixtures from the independent struct
+writer."""
 import math
 import os
 import sys
@@ -34,11 +35,14 @@ def trace(values, begin=SHEET_START, rate=100.0, letter='i', network='CI', stati
 
 def trace_ops(ops):
     """The pen operations of the traces: everything right of the row start
-    after the scale bar (whose first move is to x 0.225)."""
+    after the scale bar (whose first move is to x 0.225); none when no piece
+    came to be drawn, so no scale bar either."""
     bar = [('move', 0.225), ('draw', 0.175), ('move', 0.175), ('draw', 0.225)]
-    first = next(i for i in range(len(ops) - 3)
-                 if all(ops[i + k][0] == kind and abs(ops[i + k][1] - x) < 1e-6
-                        for k, (kind, x) in enumerate(bar)))
+    first = next((i for i in range(len(ops) - 3)
+                  if all(ops[i + k][0] == kind and abs(ops[i + k][1] - x) < 1e-6
+                         for k, (kind, x) in enumerate(bar))), None)
+    if first is None:
+        return []
     return [op for op in ops[first:] if op[1] > 0.2999]
 
 
@@ -429,6 +433,36 @@ class SwitchesAndRefusals(DrumCase):
         self.assertIn('\nWARNING: Trace at byte 0: 40000 samples do not fit its 200 bytes of data, '
                       '100 plotted\n', result.out)
         self.assertEqual(len(trace_ops(result.sheet[0])), 110)
+
+
+class BlankSheet(DrumCase):
+    def test_a_sheet_without_samples_is_made_with_a_warning_naming_its_span(self):
+        sud = self.write('a.sud', trace([0] * 100))   # one second from day 167 00:00
+        warning = "\nWARNING: No sample of ABCD lies within the sheet's time span: %s to %s\n"
+        table = [
+            # The month/day start typed where day of year is the default.
+            (('/L10', '/T3', '/S06,16,03,14,05,20'),
+             ('06*016+03:14:05.000', '06*016+03:14:35.000')),
+            (('/T4', '/L100', '/S03,167,01'), ('03*167+01:00:00.000', '03*167+01:06:40.000')),
+            (('/T4', '/L100', '/S03,166,23'), ('03*166+23:00:00.000', '03*166+23:06:40.000')),
+            (('/T4', '/L100', '/DM', '/S06,16,03,01'),
+             ('06/16/03 01:00:00.000', '06/16/03 01:06:40.000')),
+            # The trace begins before the sheet and reaches into it.
+            (('/T4', '/L100', '/S03,167,00,00,00.5'), None),
+            (('/T4', '/L100', START_DOY), None),
+        ]
+        for switches, span in table:
+            with self.subTest(switches=switches):
+                result = self.run_drum(sud, 'ABCD', '/P3', '/X', *switches)
+                self.assertEqual(result.code, 0, result.out)
+                self.assertTrue(result.sheet[1])
+                drawn = trace_ops(result.sheet[0])
+                if span is None:
+                    self.assertTrue(drawn)
+                    self.assertNotIn('WARNING', result.out)
+                else:
+                    self.assertEqual(drawn, [])
+                    self.assertTrue(result.out.endswith(warning % span), result.out)
 
 
 if __name__ == '__main__':

@@ -1,6 +1,8 @@
 // One drum plot from start to end: open the input, index the station, set up
 // the sheet, draw piece after piece, end the plot and close the file. A SUDS
-// failure while drawing ends the plot first, so the sheet so far is kept.
+// failure while drawing ends the plot first, so the sheet so far is kept; a
+// sheet on which no sample lies gets a warning.
+#include <cstdio>
 #include <cstdlib>
 
 #include "console_printf.h"
@@ -11,10 +13,22 @@ int16_t drum_input_fd;
 
 namespace {
 
+// Says that the sheet stays blank: no sample of the station lies within its
+// time span (a start outside the data, or one typed in the other date form).
+void warn_blank_sheet(void)
+{
+    const DrumSettings &s = drum_settings;
+    char start[FORMAT_BUFFER_SIZE];
+    snprintf(start, sizeof start, "%s", format_time(s.start_time, s.date_format));
+    console_printf("\nWARNING: No sample of %s lies within the sheet's time span: %s to %s\n",
+                   s.station_text, start, format_time(drum_plot_end_time, s.date_format));
+}
+
 // Draws every piece the reader delivers. Returns 1 at the end of the plot,
 // 0 after a SUDS failure (the plot then ended and its message printed).
 int16_t draw_all_pieces(const DrumChannelRecord *records, int16_t count)
 {
+    bool any_sample_drawn = false;
     for (;;) {
         int16_t status = read_next_chunk(records, count);
         if (status == 3)
@@ -24,8 +38,13 @@ int16_t draw_all_pieces(const DrumChannelRecord *records, int16_t count)
             console_printf("\n%s\n", suds_error_text());
             return 0;
         }
-        draw_trace_chunk(drum_chunk);
+        if (draw_trace_chunk(drum_chunk))
+            any_sample_drawn = true;
     }
+    // Before the plot ends, so that the warning stands beside the sheet
+    // while the window waits.
+    if (!any_sample_drawn)
+        warn_blank_sheet();
     end_drum_plot();
     return 1;
 }

@@ -142,12 +142,12 @@ void draw_envelope(const TraceChunk &chunk, PieceCursor cursor, int32_t skip, fl
 
 }  // namespace
 
-void draw_trace_chunk(TraceChunk chunk)
+bool draw_trace_chunk(TraceChunk chunk)
 {
     // An empty piece (the end of a block of exactly 32768 bytes) has
     // nothing to draw, and no mean to take.
     if (chunk.samples <= 0 || (chunk.bytes_per_sample != 2 && chunk.bytes_per_sample != 4))
-        return;
+        return false;
     const DrumSettings &s = drum_settings;
     if (!scale_bar_drawn) {
         draw_scale_bar(chunk);
@@ -161,14 +161,14 @@ void draw_trace_chunk(TraceChunk chunk)
     if (since_start < 0.0) {
         double skipped = std::trunc(-since_start * chunk.rate + 0.5);
         if (skipped >= chunk.samples)
-            return;
+            return false;
         skip = static_cast<int32_t>(skipped);
         since_start = 0.0;
         baseline = baseline_mean(chunk);
     }
     double row = std::trunc(since_start / s.line_seconds);
     if (row >= s.lines_per_sheet)
-        return;
+        return false;
 
     float pitch = drum_row_pitch;
     PieceCursor cursor;
@@ -184,4 +184,5 @@ void draw_trace_chunk(TraceChunk chunk)
         draw_envelope(chunk, cursor, skip, per_column);
     else
         draw_every_sample(chunk, cursor, skip);
+    return true;
 }

@@ -150,8 +150,9 @@ int format_axis_number(char *out, float value);
 // Row pitch of the sheet, set by setup_drum_page.
 extern float drum_row_pitch;
 
-// Draws one piece on the rows its time gives.
-void draw_trace_chunk(TraceChunk chunk);
+// Draws one piece on the rows its time gives. Returns true when a sample of
+// the piece lies on the sheet, false when the whole piece lies outside it.
+bool draw_trace_chunk(TraceChunk chunk);
 
 // vexil_plot with y limited to the page, 0 to 8.
 void plot_clamped(float x, float y, int16_t code);
