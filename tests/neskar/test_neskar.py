@@ -9,6 +9,7 @@ import argparse
 import datetime
 import math
 import os
+import resource
 import struct
 import subprocess
 import sys
@@ -745,6 +746,132 @@ def test_switches_and_settings(tmp):
             struct.pack_into('<i', body, 40, 0)
         check(result is not None and [bytes(b) for b in got] == bodies,
               'settings %r' % ini, (result, [b.hex() for b in got]))
+
+
+def test_seed_channel_codes(tmp):
+    """MORIVAN keeps a channel code's band letter as the component letter (H
+    for HHZ, HHN and HHE) and the whole code as the long component: a long
+    component of three characters is vertical by its last one, the
+    orientation letter; any other leaves it to the component letter. When
+    verticals only is in force and no trace passes, a warning says so."""
+    values = ref.burst_trace(400)
+    path = os.path.join(tmp, 'seed.sud')
+    etc = os.path.join(tmp, 'etc')
+    os.mkdir(etc)
+    warning = '\nWARNING: No vertical component found, /A picks all components\n'
+    # (component letter, long component, picked with the default settings)
+    cases = [
+        ('H', 'HHZ', True), ('H', 'HHN', False), ('H', 'HHE', False),
+        ('V', 'VHE', False),                     # band V, a horizontal
+        ('E', 'ELV', True), ('B', 'BHU', True), ('h', 'hhz', True),
+        ('Z', 'HH1', False), ('N', 'HHZ', True),  # the code decides, not the letter
+        ('Z', '', True), ('N', '', False), ('V', '', True),
+        ('Z', 'Z', True), ('N', 'HZ', False), ('Z', 'HHNZ', True),  # no channel code
+    ]
+    for component, code, picked in cases:
+        image = trace_structures('SEED', values, component=component,
+                                 long_id=long_station_id('XX', 'SEED', code))
+        what = '%s with long component %r' % (component, code)
+        for switches in ((), ('/A',)):
+            write(path, image)
+            code_, out, err = run(*(switches + (path,)), etc=etc)
+            grew = len(read(path)) > len(image)
+            warned = warning in out
+            check(code_ == 0 and grew == (picked or bool(switches)) and
+                  warned == (not picked and not switches) and
+                  out.endswith('Saving phase data...\n'),
+                  '%s %s: picked %s, warned %s' % (what, switches, grew, warned), out + err)
+
+    # MORIVAN's three components of one station: the vertical alone is
+    # picked and saved under its own long identifier, without a warning.
+    image = b''.join(layout_piece(label, 0) for label in ('HHN', 'HHZ', 'HHE'))
+    write(path, image)
+    code_, out, err = run(path, etc=etc)
+    saved = {bytes(b[72:80]).rstrip(b'\0')
+             for _, _, b, _ in features(walk(read(path)), len(image))}
+    check(code_ == 0 and saved == {b'HHZ'} and warning not in out and
+          '\nXX:ABC:HHZ ' in out,
+          'three components: HHZ picked', (saved, out + err))
+    image = b''.join(layout_piece(label, 0) for label in ('HHN', 'HHE'))
+    write(path, image)
+    code_, out, err = run(path, etc=etc)
+    check(code_ == 0 and read(path) == image and
+          out.endswith(warning + 'Saving phase data...\n'), 'horizontals alone: warned', out)
+    # No trace at all: nothing to warn of.
+    image = structure(5, station_comp(station_id('XX', 'ST', 'N'), 1.0, 2.0, 3.0,
+                                      long_station_id()))
+    write(path, image)
+    code_, out, err = run(path, etc=etc)
+    check(code_ == 0 and warning not in out, 'a StationComp alone: no warning', out)
+
+
+def sanitized():
+    """True when the binaries were built with the address sanitizer, which
+    cannot run under a limit of the address space."""
+    with open(os.path.join(BIN, 'neskar'), 'rb') as f:
+        return b'AddressSanitizer' in f.read()
+
+
+def limited_run(path, etc, limit):
+    """Runs neskar on path under an address-space limit of limit bytes (none
+    in a sanitized build); returns exit code, output and seconds taken."""
+    def limit_memory():
+        if not sanitized():
+            resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+    started = time.monotonic()
+    result = subprocess.run([os.path.join(BIN, 'neskar'), path], capture_output=True,
+                            timeout=120, env=dict(os.environ, SUDS_ETC=etc),
+                            stdin=subprocess.DEVNULL, preexec_fn=limit_memory)
+    return result.returncode, result.stdout.decode('latin-1'), time.monotonic() - started
+
+
+def test_data_block_beyond_the_file(tmp):
+    """A tag that announces far more data than the file holds: no more memory
+    is asked for than the file can fill, so the run meets the end of the file
+    at once, with the messages of any data block cut short."""
+    etc = os.path.join(tmp, 'etc')
+    os.mkdir(etc)
+    sid = station_id('XX', 'BIG', 'Z')
+    body = descrip_trace(sid, BEGIN, 'i', 2000000000, RATE, -500.0, 500.0)
+    image = (structure(5, station_comp(sid, 45.0, 7.0, 100.0, long_station_id())) +
+             struct.pack('<cchii', b'S', b'6', 7, 96, 1600000000) + bytes(body) +
+             samples('i', list(range(32))))
+    check(len(image) == 292, 'fixture of 292 bytes')
+    path = os.path.join(tmp, 'big.sud')
+    write(path, image)
+    code, out, seconds = limited_run(path, etc, 1 << 30)
+    check(code == 1 and seconds < 10 and
+          out.endswith('Picking...\n\nWARNING: BIG: 2000000000 samples do not fit the data '
+                       'block, using 800000000\n\nERROR: Read error: %s\n       End of file\n\n'
+                       % path) and read(path) == image,
+          'announced data beyond the file: %.1f s' % seconds, out)
+
+
+def test_short_memory_halves_the_request(tmp):
+    """A trace whose samples do not fit the memory there is: the request is
+    halved until it fits, and the trace picked over that many samples."""
+    etc = os.path.join(tmp, 'etc')
+    os.mkdir(etc)
+    count = 100000000
+    sid = station_id('XX', 'HUGE', 'Z')
+    body = descrip_trace(sid, BEGIN, 'i', count, RATE, -500.0, 500.0)
+    path = os.path.join(tmp, 'huge.sud')
+    with open(path, 'wb') as f:
+        f.write(structure(5, station_comp(sid, 45.0, 7.0, 100.0, long_station_id())) +
+                struct.pack('<cchii', b'S', b'6', 7, 96, 2 * count) + bytes(body))
+        f.truncate(f.tell() + 2 * count)     # the zero samples, as a sparse file
+    if sanitized():
+        return
+    code, out, seconds = limited_run(path, etc, 256 << 20)
+    prefix = 'WARNING: HUGE waveform truncated from %d to ' % count
+    lines = [line for line in out.splitlines() if line.startswith(prefix)]
+    shortened = int(lines[0][len(prefix):].split()[0]) if len(lines) == 1 else 0
+    # Halvings of the count: the count over a power of two.
+    halved = shortened > 0 and count % shortened == 0 and \
+        bin(count // shortened).count('1') == 1
+    check(code == 0 and halved and
+          '\nWARNING: Not enough memory for entire waveform, truncating...' in out,
+          'memory short: request halved to %d, %.1f s' % (shortened, seconds), out)
 
 
 def test_failures(tmp):

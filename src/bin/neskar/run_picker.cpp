@@ -1,6 +1,9 @@
 // The run: open the input for reading and writing, index it, pick each
 // usable trace in order of begin time, print or show the result, then save
 // the picks. Traces that cannot be picked are skipped with a warning.
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -12,16 +15,30 @@
 
 namespace {
 
-// Shortest allocation that is still cut down rather than given up, and the
-// step by which a trace is shortened when memory is short.
+// Shortest allocation that is still cut down rather than given up; a
+// failed one is halved.
 constexpr int32_t MIN_TRUNCATED_SAMPLES = 1024;
-constexpr int32_t TRUNCATION_STEP = 128;
 
+// Length of a SEED channel code: band, instrument and orientation letters.
+constexpr size_t SEED_CHANNEL_CODE_LENGTH = 3;
+
+bool is_vertical_letter(char letter)
+{
+    return letter == 'V' || letter == 'v' || letter == 'Z' || letter == 'z' || letter == 'U' ||
+           letter == 'u';
+}
+
+// A trace whose long component is a SEED channel code (MORIVAN keeps the
+// band letter as its component letter: H for HHZ, HHN and HHE) is vertical
+// by the code's orientation letter; any other by its component letter.
 bool is_vertical(const PickTrace *trace)
 {
-    char component = static_cast<char>(trace->key[SUDS_STATID_COMPONENT]);
-    return component == 'V' || component == 'v' || component == 'Z' || component == 'z' ||
-           component == 'U' || component == 'u';
+    const char *long_component =
+        reinterpret_cast<const char *>(trace->long_id + SUDS_LONGSTATID_COMPONENT);
+    size_t length = strnlen(long_component, SUDS_LONGSTATID_COMPONENT_LENGTH - 1);
+    if (length == SEED_CHANNEL_CODE_LENGTH)
+        return is_vertical_letter(long_component[SEED_CHANNEL_CODE_LENGTH - 1]);
+    return is_vertical_letter(static_cast<char>(trace->key[SUDS_STATID_COMPONENT]));
 }
 
 // Bytes per sample of a data type letter, 0 when the letter is unknown.
@@ -72,11 +89,36 @@ bool trace_is_usable(PickTrace *trace)
     return true;
 }
 
-// Allocates the sample array of a trace, shortening the trace by 128
-// samples at a time while memory is short. Returns the array, or null after
-// printing the memory error.
+// How many samples the file still holds after the trace's DescripTrace, as
+// many as the trace has when the file's size cannot be had; -1 after
+// printing the failure to read the DescripTrace.
+int64_t samples_in_file(const PickTrace *trace)
+{
+    if (suds_seek(input_fd, trace->descrip_trace_position) != 1 ||
+        suds_read_struct(input_fd, &struct_buffer) != 1) {
+        console_printf("\n%s\n", suds_error_text());
+        return -1;
+    }
+    int32_t data_position = suds_tell(input_fd);
+    struct stat file_status;
+    if (data_position < 0 || stat(picker_settings.input_path, &file_status) != 0)
+        return trace->samples;
+    int64_t bytes_left = static_cast<int64_t>(file_status.st_size) - data_position;
+    return std::max<int64_t>(bytes_left, 0) / sample_width(trace->data_type);
+}
+
+// Allocates the sample array of a trace, halving the request while memory
+// is short. A data block that the file cuts short is asked for no further
+// than one sample beyond the file's end, so that its read meets the end of
+// the file as the whole block's would, without claiming memory the file
+// cannot fill. Returns the array, or null after printing the failure.
 float *allocate_samples(PickTrace *trace)
 {
+    int64_t held = samples_in_file(trace);
+    if (held < 0)
+        return nullptr;
+    if (held < trace->samples)
+        trace->samples = static_cast<int32_t>(held) + 1;
     int32_t wanted = trace->samples;
     int32_t n = wanted;
     for (;;) {
@@ -97,7 +139,7 @@ float *allocate_samples(PickTrace *trace)
             console_printf("\nERROR: Unable to allocate waveform data memory!\n");
             return nullptr;
         }
-        n -= TRUNCATION_STEP;
+        n /= 2;
     }
 }
 
@@ -157,15 +199,21 @@ int16_t run_picker(void)
     }
 
     console_printf("Picking...\n");
+    bool any_trace = false;
+    bool any_vertical = false;
     for (int16_t i = 0; i < count; ++i) {
         PickTrace *trace = &traces[i];
         // Only what this run picks is ever written: Features of traces that
         // are passed over stay as the file holds them.
         suds_store_int16(trace->p_slot + SUDS_FEATURE_PHASE, 0);
         suds_store_int16(trace->coda_slot + SUDS_FEATURE_PHASE, 0);
-        if (picker_settings.verticals_only && !is_vertical(trace))
+        bool has_trace = trace->descrip_trace_position >= 0;
+        bool vertical = is_vertical(trace);
+        any_trace = any_trace || has_trace;
+        any_vertical = any_vertical || (has_trace && vertical);
+        if (picker_settings.verticals_only && !vertical)
             continue;
-        if (trace->descrip_trace_position < 0 || !trace_is_usable(trace))
+        if (!has_trace || !trace_is_usable(trace))
             continue;
         if (!pick_one_trace(trace)) {
             free(traces);
@@ -174,6 +222,9 @@ int16_t run_picker(void)
         }
     }
 
+    // Without this a file of horizontals alone ends as if nothing were wrong.
+    if (picker_settings.verticals_only && any_trace && !any_vertical)
+        console_printf("\nWARNING: No vertical component found, /A picks all components\n");
     console_printf("Saving phase data...\n");
     int16_t saved = save_picks(count, traces);
     free(traces);
