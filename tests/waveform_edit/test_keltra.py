@@ -360,6 +360,16 @@ class OutsideTheWindow(harness.TempDirCase):
                 else:
                     self.assertEqual(read_bytes(self.out), old)
 
+    def test_file_without_traces_copied(self):
+        # nothing lies outside a window when there is no trace at all
+        picks = self.path('picks.sud')
+        sf.write_file(picks, sf.station_comp('LATE', 'i', component='E'),
+                      sf.feature('LATE', T0 + 3605, component='E'))
+        result = keltra(['/N', '/I06/16/03,12:00:00', '/L20', picks, self.out])
+        self.assertEqual(result.code, 0, result.err)
+        self.assertNotIn('WARNING: Station', result.err)
+        self.assertEqual([s.type for s in sf.read_file(self.out)], [sf.STATION_COMP, sf.FEATURE])
+
 
 class CorrectionsAndStructures(harness.TempDirCase):
 

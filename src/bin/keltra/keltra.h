@@ -82,8 +82,8 @@ TrimTrace *grow_trim_traces(void);
 bool compute_time_window(void);
 
 // Warns of every trace that lies wholly outside the window, then frees the
-// traces. Returns false after printing an error when no trace lies in the
-// window, so that no output is written.
+// traces. Returns false after printing an error when there are traces but
+// none lies in the window, so that no output is written.
 bool check_traces_in_window(void);
 
 // How one trace is brought to the window.

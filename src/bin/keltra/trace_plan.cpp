@@ -74,10 +74,12 @@ bool check_traces_in_window(void)
                    "left out, in: %s\n",
                    trace.station, trace.component, trim_settings.file_names[trace.input_index]);
     }
+    // A file without any trace has nothing to lose: its other structures are copied as before.
+    bool any_trace = trim_trace_count > 0;
     free(trim_traces);
     trim_traces = nullptr;
     trim_trace_count = 0;
-    if (in_window == 0) {
+    if (any_trace && in_window == 0) {
         trim_error("ERROR: No trace lies in the window, no output written!\n");
         return false;
     }
