@@ -809,7 +809,7 @@ def sanitized():
     """True when the binaries were built with the address sanitizer, which
     cannot run under a limit of the address space."""
     with open(os.path.join(BIN, 'neskar'), 'rb') as f:
-        return b'AddressSanitizer' in f.read()
+        return b'__asan_init' in f.read()
 
 
 def limited_run(path, etc, limit):
