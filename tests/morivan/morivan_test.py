@@ -53,7 +53,7 @@ def check_event_file(path, event, name):
     check(struct.unpack_from("<h", comment, 4)[0] == len(comment_text), f"{name}: comment length")
 
     for label, body, long_at in (("StationComp", comp, 76), ("DescripTrace", trace, 64)):
-        check(body[0:4] == b"XX\0\0" and body[4:9] == b"ABC \0" and body[9:10] == b"H",
+        check(body[0:4] == b"XX\0\0" and body[4:9] == b"ABC\0\0" and body[9:10] == b"H",
               f"{name}: {label} station id {body[0:10]!r}")
         check((text(body[long_at:long_at + 8]), text(body[long_at + 8:long_at + 24]),
                text(body[long_at + 24:long_at + 32])) == ("XX", "ABC", "HHZ"),
@@ -291,6 +291,17 @@ def main():
     rc, out = run([morivan, "in.mseed", "out"], case)
     check(rc == 0 and os.listdir(os.path.join(case, "out")) == ["03061500.A_B"],
           f"names: station {os.listdir(os.path.join(case, 'out'))}")
+    # The short station name: the first four characters of the station
+    # field, without trailing blanks (which the ASCII form cannot give back).
+    for field, short in ((b"AB   ", b"AB\0\0\0"), (b"ABCD ", b"ABCD\0"), (b"ABCDE", b"ABCD\0"),
+                         (b"A B  ", b"A B\0\0"), (b"ABC  ", b"ABC\0\0")):
+        case = fresh_case(root, "short-name-" + field.decode().replace(" ", "_"),
+                          patched(records[:RECORD], 0, 8, field))
+        rc, out = run([morivan, "in.mseed", "out"], case)
+        names = os.listdir(os.path.join(case, "out"))
+        structures = read_suds(os.path.join(case, "out", names[0])) if len(names) == 1 else []
+        stored = [body[4:9] for struct_type, body, _ in structures if struct_type in (5, 7)]
+        check(rc == 0 and stored == [short, short], f"short name of {field!r}: {stored}")
     case = fresh_case(root, "log-dir", records[:RECORD], "d.x/data")
     rc, out = run([morivan, "d.x/data", "out"], case)
     check(rc == 0 and os.path.exists(os.path.join(case, "d.x", "data.LOG")), "log: no extension")

@@ -415,12 +415,13 @@ def test_features_of_cut_names(tmp):
 
 
 def test_padding_after_station_name(tmp):
-    """What a writer left after the end of a station name is no part of it: a
-    P Feature whose name field holds such bytes is the trace's own and is
-    rewritten in place, with the name as the trace's key has it."""
+    """What a writer left after the end of a station name, or blanks that
+    padded it, are no part of it: a P Feature whose name field holds such
+    bytes is the trace's own and is rewritten in place, with the name as the
+    trace's key has it."""
     values = ref.burst_trace(400)
     # (name of the trace, the Feature's station name field)
-    cases = [('ABC', b'ABC\0G'), ('AB', b'AB\0X\0')]
+    cases = [('ABC', b'ABC\0G'), ('AB', b'AB\0X\0'), ('GAP', b'GAP \0'), ('AB', b'AB   ')]
     path = os.path.join(tmp, 'padding.sud')
     etc = os.path.join(tmp, 'etc')
     os.mkdir(etc)

@@ -213,6 +213,11 @@ TEST(StationName, TailClearedAndLettersUpperCasedWithinTheName)
         {"ab1cd", "ab1cd", "AB1CD"},           // a whole name has no end
         {"\0zzzz", "\0\0\0\0\0", "\0zzzz"},   // an empty name
         {"a\xe9z\0\0", "a\xe9z\0\0", "A\xe9Z\0\0"},   // only a to z change
+        {"gap \0", "gap\0\0", "GAP \0"},     // trailing blanks are no part of it
+        {"ab   ", "ab\0\0\0", "AB   "},      // ... also when they fill the field
+        {"a b \0", "a b\0\0", "A B \0"},     // a blank inside stays
+        {"ab\0 x", "ab\0\0\0", "AB\0 x"},   // blanks after the end are tail
+        {"     ", "\0\0\0\0\0", "     "},   // all blanks: an empty name
     };
     for (const Case &c : cases) {
         uint8_t id[SUDS_STATID_SIZE + GUARD];
@@ -231,6 +236,38 @@ TEST(StationName, TailClearedAndLettersUpperCasedWithinTheName)
         upper_case_station_name(id);
         memcpy(expected + SUDS_STATID_STATION, c.upper, SUDS_STATID_STATION_LENGTH);
         EXPECT_EQ(memcmp(id, expected, sizeof id), 0);
+    }
+}
+
+// Names are compared as clear_station_name_tail leaves them: up to their
+// end, trailing blanks left out, letter case counting; nothing else of the
+// two identifiers takes part.
+TEST(StationName, EqualWithoutTrailingBlanks)
+{
+    struct Case { const char *a, *b; bool equal; } cases[] = {
+        {"GAP\0\0", "GAP\0\0", true},
+        {"GAP \0", "GAP\0\0", true},      // written before and after the trim
+        {"AB   ", "AB\0XY", true},         // a full field of blanks, a tail of bytes
+        {"ABCDE", "ABCDE", true},           // no terminator in either
+        {"ABCD ", "ABCD\0", true},
+        {"\0\0\0\0\0", "     ", true},   // empty and all blanks
+        {"GAP\0\0", "GAPS\0", false},
+        {" GAP\0", "GAP\0\0", false},      // a leading blank counts
+        {"A B\0\0", "AB\0\0\0", false},
+        {"gap\0\0", "GAP\0\0", false},    // case counts
+        {"ABCDE", "ABCDF", false},
+    };
+    for (const Case &c : cases) {
+        uint8_t a[SUDS_STATID_SIZE];
+        uint8_t b[SUDS_STATID_SIZE];
+        memset(a, 'n', sizeof a);
+        memset(b, 'm', sizeof b);   // other fields differ: only the names count
+        memcpy(a + SUDS_STATID_STATION, c.a, SUDS_STATID_STATION_LENGTH);
+        memcpy(b + SUDS_STATID_STATION, c.b, SUDS_STATID_STATION_LENGTH);
+        SCOPED_TRACE(std::string(c.a, SUDS_STATID_STATION_LENGTH) + " / " +
+                     std::string(c.b, SUDS_STATID_STATION_LENGTH));
+        EXPECT_EQ(station_names_equal(a, b), c.equal);
+        EXPECT_EQ(station_names_equal(b, a), c.equal);
     }
 }
 

@@ -11,16 +11,6 @@
 
 namespace {
 
-const char *station_name(const uint8_t *station_id)
-{
-    return reinterpret_cast<const char *>(station_id + SUDS_STATID_STATION);
-}
-
-bool same_station_name(const uint8_t *a, const uint8_t *b)
-{
-    return strncmp(station_name(a), station_name(b), SUDS_STATID_STATION_LENGTH) == 0;
-}
-
 // Files the pick in image into its entry's slot by its observed phase.
 void file_pick(PhaseIndexEntry *entry, const uint8_t *feature)
 {
@@ -108,7 +98,8 @@ PhaseIndexEntry *phase_index_find_or_add(PhaseIndexEntry **entries, int32_t *cou
     PhaseIndexEntry *unlabelled = nullptr;
     for (int32_t i = 0; i < *count; i++) {
         PhaseIndexEntry *entry = &(*entries)[i];
-        if (!same_station_name(entry->key, body))
+        // Picks under a name once padded with blanks join those without.
+        if (!station_names_equal(entry->key, body))
             continue;
         if (!labelled || long_station_ids_equal(entry->long_station, long_station))
             return entry;

@@ -95,10 +95,8 @@ bool catalog_one_input(JoinSession *session, int file_number)
 
 bool join_keys_equal(const uint8_t *a, const uint8_t *b)
 {
-    const char *name_a = reinterpret_cast<const char *>(a + SUDS_STATID_STATION);
-    const char *name_b = reinterpret_cast<const char *>(b + SUDS_STATID_STATION);
-    return memcmp(a, b, SUDS_STATID_STATION) == 0 &&
-           strncmp(name_a, name_b, SUDS_STATID_STATION_LENGTH) == 0 &&
+    // Names once written padded with blanks join those written without.
+    return memcmp(a, b, SUDS_STATID_STATION) == 0 && station_names_equal(a, b) &&
            memcmp(a + SUDS_STATID_COMPONENT, b + SUDS_STATID_COMPONENT,
                   SUDS_STATID_SIZE - SUDS_STATID_COMPONENT) == 0;
 }

@@ -84,7 +84,7 @@ bool analyze_join_inputs(JoinSession *session);
 
 // True when the StationIdentifiers at a and b have the same network,
 // component and instrument type bytes and the same station name, read up
-// to its NUL but never beyond its five characters.
+// to its NUL but never beyond its five characters, trailing blanks left out.
 bool join_keys_equal(const uint8_t *a, const uint8_t *b);
 
 // Reads both inputs from their start into the session's channel catalog.

@@ -43,9 +43,9 @@ void set_station_identifiers(uint8_t *station_id, uint8_t *long_station_id,
     char *network = reinterpret_cast<char *>(station_id + SUDS_STATID_NETWORK);
     memset(network, 0, SUDS_STATID_NETWORK_LENGTH);
     memcpy(network, header.network, sizeof header.network);
-    char *station = reinterpret_cast<char *>(station_id + SUDS_STATID_STATION);
-    memset(station, 0, SUDS_STATID_STATION_LENGTH);
-    memcpy(station, header.station, STATION_NAME_TAKEN);
+    // A short name keeps no trailing blanks, which the ASCII form could not
+    // give back; the rest of the field is NUL.
+    store_trimmed(station_id + SUDS_STATID_STATION, header.station, STATION_NAME_TAKEN);
     station_id[SUDS_STATID_COMPONENT] = static_cast<uint8_t>(header.channel[0]);
 
     store_trimmed(long_station_id + SUDS_LONGSTATID_NETWORK, header.network,

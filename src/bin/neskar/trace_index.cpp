@@ -315,6 +315,7 @@ int16_t index_input_file(PickTrace **traces)
         if (!is_gathered_type(struct_buffer.type))
             continue;
         int32_t position = suds_struct_position(input_fd);
+        // What follows a name's end, trailing blanks too, is no part of it.
         clear_station_name_tail(struct_buffer.body);
         PickTrace *trace = find_or_add_pick_trace(traces, &count);
         if (trace == nullptr)

@@ -32,8 +32,9 @@ struct SightingList {
     int32_t count;
 };
 
-// The whole station name keys the channel: bytes after its end are cleared,
-// letters upper-cased; network, component and instrument type stay as stored.
+// The whole station name keys the channel: bytes after its end and its
+// trailing blanks are cleared, letters upper-cased; network, component and
+// instrument type stay as stored.
 void normalise_key(uint8_t *key)
 {
     clear_station_name_tail(key);

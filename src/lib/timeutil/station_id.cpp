@@ -1,7 +1,7 @@
 // The text form of a LongStationIdentifier body, its comparison, and the
-// normalisations of a StationIdentifier's station name. Every part is copied
-// with its field's width as a bound, so neither a long text nor an
-// identifier without terminators can overrun a buffer.
+// normalisations and comparison of a StationIdentifier's station name. Every
+// part is copied with its field's width as a bound, so neither a long text
+// nor an identifier without terminators can overrun a buffer.
 #include "station_id.h"
 
 #include <cstring>
@@ -119,15 +119,28 @@ bool long_station_ids_equal(const uint8_t *a, const uint8_t *b)
            parts_equal(a, b, SUDS_LONGSTATID_COMPONENT, SUDS_LONGSTATID_COMPONENT_LENGTH);
 }
 
+// Length of the station name of a StationIdentifier: up to its NUL, never
+// beyond its five characters, trailing blanks left out.
+static size_t station_name_length(const uint8_t *station_id)
+{
+    const uint8_t *name = station_id + SUDS_STATID_STATION;
+    size_t length = strnlen(reinterpret_cast<const char *>(name), SUDS_STATID_STATION_LENGTH);
+    while (length > 0 && name[length - 1] == ' ')
+        length--;
+    return length;
+}
+
 void clear_station_name_tail(uint8_t *station_id)
 {
-    uint8_t *name = station_id + SUDS_STATID_STATION;
-    bool ended = false;
-    for (int i = 0; i < SUDS_STATID_STATION_LENGTH; i++) {
-        ended = ended || name[i] == '\0';
-        if (ended)
-            name[i] = '\0';
-    }
+    size_t length = station_name_length(station_id);
+    memset(station_id + SUDS_STATID_STATION + length, 0, SUDS_STATID_STATION_LENGTH - length);
+}
+
+bool station_names_equal(const uint8_t *a, const uint8_t *b)
+{
+    size_t length = station_name_length(a);
+    return length == station_name_length(b) &&
+           memcmp(a + SUDS_STATID_STATION, b + SUDS_STATID_STATION, length) == 0;
 }
 
 void upper_case_station_name(uint8_t *station_id)

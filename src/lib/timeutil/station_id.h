@@ -3,7 +3,8 @@
 // The identifier is handled as its 32-byte body (the layout SUDS files hold),
 // through a byte pointer, never as a struct; its layout is SUDS_LONGSTATID_*
 // of suds_types.h. Also the normalisations of a StationIdentifier's station
-// name that programs telling channels apart apply before comparing names.
+// name that programs telling channels apart apply before comparing names, and
+// that comparison.
 #pragma once
 #include <cstdint>
 
@@ -34,9 +35,15 @@ bool long_station_id_is_set(const uint8_t *id);
 bool long_station_ids_equal(const uint8_t *a, const uint8_t *b);
 
 // Clears the bytes of the five-byte station name in the StationIdentifier at
-// station_id that follow its end, so a name matches whatever its writer left
-// after the terminator.
+// station_id that follow its end, and its trailing blanks, so a name matches
+// whatever its writer left after the terminator and whether or not it was
+// padded with blanks ("GAP " and "GAP" are one name).
 void clear_station_name_tail(uint8_t *station_id);
+
+// True when the station names of the two StationIdentifiers are equal, each
+// read up to its NUL but never beyond five characters, trailing blanks left
+// out, compared byte for byte (letter case counts).
+bool station_names_equal(const uint8_t *a, const uint8_t *b);
 
 // Upper-cases the letters a to z of the station name in the StationIdentifier
 // at station_id, up to its NUL but never beyond its five characters.
