@@ -44,16 +44,11 @@ static void catch_stop_signals(void)
     sigaction(SIGHUP, &action, nullptr);
 }
 
-// Polls the event directory. Each printout is deleted as soon as its event
-// is taken, so new events are saved at once: a crash or a power cut loses
-// none of them.
+// Polls the event directory. The scan saves the events it took before it
+// deletes their printouts: a crash or a power cut loses none of them.
 static int16_t poll_event_directory(void)
 {
-    int16_t result = scan_event_directory();
-    // A failed scan may have taken some too.
-    if (result == SCAN_NEW_EVENTS || result == SCAN_FAILED)
-        checkpoint_event_database();
-    return result;
+    return scan_event_directory();
 }
 
 // Purges old events; the database follows when any went.
@@ -181,5 +176,8 @@ static bool run_interactive(void)
 
 bool run_map_display(void)
 {
-    return map_settings.batch_mode ? run_batch() : run_interactive();
+    const bool ran = map_settings.batch_mode ? run_batch() : run_interactive();
+    // The last save, whatever the run's end: one that fails fails the run.
+    const bool saved = finish_event_database();
+    return ran && saved;
 }

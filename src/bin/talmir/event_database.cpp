@@ -3,10 +3,12 @@
 // the run, so that no second display shares it; saved through a temporary
 // file renamed over the old one, so a failed save never leaves a
 // half-written database; saved during the run too, whenever events came or
-// went, and at exit. A database found with lines that had to be skipped is
+// went, and at exit (the order of a save with the printouts whose events it
+// takes is in printout_ledger.cpp). A database found with lines that had to be skipped is
 // kept aside before anything is saved over it.
 #include "event_list.h"
 #include "map_settings.h"
+#include "printout_ledger.h"
 
 #include "console_printf.h"
 #include "sharing.h"
@@ -18,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 #include <unistd.h>
 
 constexpr size_t DATABASE_LINE_SIZE = 256;
@@ -50,10 +53,8 @@ static void temporary_name(char *temporary, size_t size)
 }
 
 // Writes the header and every record into fp (the temporary file, opened
-// with sharing denied) and puts it in the database's place, its lock with
-// it. Returns false, the temporary file removed and the database unchanged,
-// when anything failed.
-static bool write_through_temporary(FILE *fp, const char *temporary)
+// with sharing denied). Returns false when a write failed.
+static bool write_records(FILE *fp)
 {
     const int16_t code = map_settings.date_format;
     bool written = platform_printf(fp, "%d = Date Format (10 = DOY, 4 = Month/Day)\n", code) == 0;
@@ -64,47 +65,84 @@ static bool write_through_temporary(FILE *fp, const char *temporary)
                                   record.longitude, static_cast<double>(record.depth),
                                   static_cast<double>(record.magnitude)) == 0;
     }
-    if (!written) {
+    return written && platform_flush(fp) == 0;
+}
+
+// Writes the temporary file of a save, loaded or not (see
+// stage_event_database).
+static bool stage_database(bool final, StagedDatabase *staged)
+{
+    staged->stream = nullptr;
+    temporary_name(staged->temporary, sizeof staged->temporary);
+    FILE *fp = nullptr;
+    if (final) {
+        if (!open_with_retry(staged->temporary, "w", &fp))
+            return false;
+    } else {
+        fp = platform_open_exclusive(staged->temporary, "w");
+        if (fp == nullptr)
+            return false;
+    }
+    struct stat status;
+    if (!write_records(fp) || fstat(fileno(fp), &status) != 0) {
         fclose(fp);
-        remove(temporary);
+        remove(staged->temporary);
+        if (final)
+            console_printf("ERROR: Write error on file: %s\n", map_settings.event_database);
         return false;
     }
-    return platform_replace_held_file(&database_held, fp, temporary,
-                                      map_settings.event_database) == 0;
+    staged->stream = fp;
+    staged->identity = {static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)};
+    return true;
+}
+
+bool stage_event_database(bool final, StagedDatabase *staged)
+{
+    staged->stream = nullptr;
+    return database_loaded && stage_database(final, staged);
+}
+
+bool commit_event_database(StagedDatabase *staged, bool final)
+{
+    FILE *fp = staged->stream;
+    staged->stream = nullptr;
+    if (fp != nullptr &&
+        platform_replace_held_file(&database_held, fp, staged->temporary,
+                                   map_settings.event_database) == 0)
+        return true;
+    if (final)
+        console_printf("ERROR: Write error on file: %s\n", map_settings.event_database);
+    return false;
+}
+
+void discard_staged_database(StagedDatabase *staged)
+{
+    if (staged->stream == nullptr)
+        return;
+    fclose(staged->stream);
+    staged->stream = nullptr;
+    remove(staged->temporary);
+}
+
+bool held_database_identity(DatabaseIdentity *identity)
+{
+    struct stat status;
+    if (database_held < 0 || fstat(database_held, &status) != 0)
+        return false;
+    *identity = {static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)};
+    return true;
+}
+
+bool event_database_loaded(void)
+{
+    return database_loaded;
 }
 
 // One attempt to write the database. Returns false when it was not written.
 static bool write_database_once(void)
 {
-    char temporary[MAP_PATH_SIZE + sizeof TEMPORARY_SUFFIX];
-    temporary_name(temporary, sizeof temporary);
-    FILE *fp = platform_open_exclusive(temporary, "w");
-    return fp != nullptr && write_through_temporary(fp, temporary);
-}
-
-void save_event_database(void)
-{
-    if (!database_loaded)
-        return;
-    char temporary[MAP_PATH_SIZE + sizeof TEMPORARY_SUFFIX];
-    temporary_name(temporary, sizeof temporary);
-    FILE *fp = nullptr;
-    if (!open_with_retry(temporary, "w", &fp))
-        return;
-    if (!write_through_temporary(fp, temporary))
-        console_printf("ERROR: Write error on file: %s\n", map_settings.event_database);
-}
-
-bool checkpoint_event_database(void)
-{
-    if (!database_loaded)
-        return true;
-    if (!write_database_once()) {
-        console_printf("WARNING: Event database not saved yet: %s\n",
-                       map_settings.event_database);
-        return false;
-    }
-    return true;
+    StagedDatabase staged;
+    return stage_database(false, &staged) && commit_event_database(&staged, false);
 }
 
 // Reads one database line into *record. Returns false when the line does not
@@ -134,7 +172,7 @@ static bool parse_database_line(const char *line, int code, EventRecord *record)
         month = m;
         day = d;
     }
-    if (year < 1970 || year > 2069 || month < 1 || month > 12 || day < 1 || day > 31 ||
+    if (year < DATABASE_FIRST_YEAR || year > DATABASE_LAST_YEAR || month < 1 || month > 12 || day < 1 || day > 31 ||
         hour < 0 || hour > 23 || minute < 0 || minute > 59 || !(seconds >= 0.0f) ||
         !(seconds < 61.0f))
         return false;
@@ -235,6 +273,8 @@ bool load_event_database(void)
     const char *path = map_settings.event_database;
     if (!hold_database(path))
         return false;
+    DatabaseIdentity found = {0, 0};
+    held_database_identity(&found);
     FILE *fp = platform_read_held_file(database_held);
     if (fp == nullptr) {
         end_map_plot();
@@ -261,5 +301,6 @@ bool load_event_database(void)
     if (kept[0] != '\0')
         console_printf("WARNING: Event database kept as found in: %s\n", kept);
     database_loaded = true;
+    settle_printout_journal(&found);
     return true;
 }

@@ -1,5 +1,7 @@
 // The event list in memory: a head block and an end sentinel around the
-// records, newest first; insertion keeps equal times in arrival order.
+// records, newest first; insertion keeps equal times in arrival order. An
+// ordered index beside the links finds each record's place in logarithmic
+// time, so a database of any order loads in n log n.
 // The database file is read and written in event_database.cpp.
 #include "event_list.h"
 #include "map_settings.h"
@@ -8,9 +10,17 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <iterator>
+#include <map>
+#include <new>
 
 static EventRecord *list_head = nullptr;
 static EventRecord *list_end = nullptr;
+// Every record by its origin time, newest first; a new record goes after
+// those of equal time, as in the list.
+using EventIndex = std::multimap<EpochTime, EventRecord *, std::greater<EpochTime>>;
+static EventIndex event_index;
 
 static EventRecord *new_node(void)
 {
@@ -52,14 +62,21 @@ bool insert_event(const EventRecord *record)
 {
     if (list_head == nullptr)
         return false;
-    EventRecord *current = list_head;
-    while (current->next != list_end && current->next->origin_time >= record->origin_time)
-        current = current->next;
     EventRecord *node = new_node();
+    EventIndex::iterator indexed;
+    try {
+        if (node != nullptr)
+            indexed = event_index.insert({record->origin_time, node});
+    } catch (const std::bad_alloc &) {
+        free(node);
+        node = nullptr;
+    }
     if (node == nullptr) {
         report_out_of_memory();
         return false;
     }
+    // Linked in after the record before it in the index, or first.
+    EventRecord *current = indexed == event_index.begin() ? list_head : std::prev(indexed)->second;
     node->origin_time = record->origin_time;
     node->latitude = record->latitude;
     node->longitude = record->longitude;
@@ -85,13 +102,15 @@ bool purge_old_events(void)
     if (list_head == nullptr || list_head->next == list_end)
         return false;
     double limit = list_head->next->origin_time - map_settings.oldest_event;
-    EventRecord *kept = list_head;
-    while (kept->next != list_end && kept->next->origin_time >= limit)
-        kept = kept->next;
-    if (kept->next == list_end)
+    // The first record older than the limit; those before it stay.
+    const EventIndex::iterator first_dropped = event_index.upper_bound(limit);
+    if (first_dropped == event_index.end())
         return false;
+    EventRecord *kept = first_dropped == event_index.begin() ? list_head
+                                                              : std::prev(first_dropped)->second;
     EventRecord *dropped = kept->next;
     kept->next = list_end;
+    event_index.erase(first_dropped, event_index.end());
     free_records_from(dropped);
     return true;
 }
@@ -123,6 +142,7 @@ void free_event_list(void)
 {
     if (list_head == nullptr)
         return;
+    event_index.clear();
     free_records_from(list_head->next);
     free(list_head);
     free(list_end);

@@ -5,7 +5,9 @@
 // and at exit; released when the program ends.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 
+#include "map_settings.h"
 #include "time_calendar.h"
 
 struct EventRecord {
@@ -42,17 +44,61 @@ bool next_event(EventRecord *cursor);
 // within 90 degrees, longitude within 360, depth and magnitude finite.
 bool event_values_valid(const EventRecord *record);
 
-// Writes the database: a temporary file beside it, renamed over it (and
-// holding its lock from then on) once every write and the close succeeded;
-// on failure the database stays as it was. Writes nothing unless the
-// database was loaded. Runs at program exit.
+// The years that the database's two-digit year form stores and reads back
+// as the same year.
+constexpr int DATABASE_FIRST_YEAR = 1970;
+constexpr int DATABASE_LAST_YEAR = 2069;
+
+// Writes the database at program exit, as finish_event_database does, when
+// the run did not end through it. Runs at program exit.
 void save_event_database(void);
 
-// Writes the database as save_event_database does, in the middle of a run:
-// one attempt, the map plot left open, and a failure only warns ("WARNING:
-// Event database not saved yet"), as the next save tries again. Writes
-// nothing unless the database was loaded. Returns false when not written.
+// The last save of a run: the database, with the events of every printout
+// not yet deleted, which are then deleted; the database is let go. Returns
+// true when saved (or nothing was loaded); false after an ERROR ("Unable to
+// open" after five attempts, or "Write error on file"), the printouts then
+// left in the event directory under their own names.
+bool finish_event_database(void);
+
+// Saves the database in the middle of a run, with the printouts taken since
+// the last save (see printout_ledger.h): one attempt, the map plot left
+// open. A failure warns ("WARNING: Event database not saved yet") when
+// saves begin to fail, then at most hourly. Writes nothing unless the
+// database was loaded. Returns false when not written.
 bool checkpoint_event_database(void);
+
+// A save in two steps, so that what goes with it can be noted between
+// them: the database written in full into its temporary file beside it
+// (flushed, still open and locked), and then put in the database's place.
+struct DatabaseIdentity {
+    uint64_t device;
+    uint64_t inode;
+};
+struct StagedDatabase {
+    FILE *stream;                      // the temporary file, open; nullptr when none
+    char temporary[MAP_PATH_SIZE + 8]; // its path
+    DatabaseIdentity identity;         // which the database has once it is put in place
+};
+
+// Writes the database into its temporary file. With final, the file is
+// opened with open_with_retry and a failure is reported as an ERROR, else it
+// is opened once and a failure is only returned. Returns false, no file
+// left, when it was not written or the database was never loaded.
+bool stage_event_database(bool final, StagedDatabase *staged);
+
+// Puts the staged file in the database's place (its lock with it). Returns
+// false, the database as it was and the temporary file removed, when that
+// failed ("ERROR: Write error on file" with final).
+bool commit_event_database(StagedDatabase *staged, bool final);
+
+// Removes a staged file that is not to be put in place.
+void discard_staged_database(StagedDatabase *staged);
+
+// The identity of the database file held now. False when none is.
+bool held_database_identity(DatabaseIdentity *identity);
+
+// True from a load that succeeded to the release.
+bool event_database_loaded(void);
 
 // Holds the database for the run (a missing one is created empty, as an
 // empty database), reads it into the list and saves it once. Lines that do

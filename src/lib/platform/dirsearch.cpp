@@ -53,7 +53,8 @@ static int compare_entries(const void *a, const void *b)
                   static_cast<const DirSearchEntry *>(b)->name);
 }
 
-int platform_dir_search(const char *pattern, DirSearchResult *result)
+// The search of both: with any_type, entries that are not regular files too.
+static int search_directory(const char *pattern, DirSearchResult *result, bool any_type)
 {
     if (result == nullptr)
         return -1;
@@ -84,9 +85,15 @@ int platform_dir_search(const char *pattern, DirSearchResult *result)
     while ((entry = readdir(listing)) != nullptr) {
         if (!platform_wildcard_match(mask, entry->d_name))
             continue;
-        struct stat info;
-        if (fstatat(dirfd(listing), entry->d_name, &info, 0) != 0 || !S_ISREG(info.st_mode))
+        if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0)
             continue;
+        struct stat info;
+        const bool found_file = fstatat(dirfd(listing), entry->d_name, &info, 0) == 0;
+        const bool regular = found_file && S_ISREG(info.st_mode);
+        if (!regular && !any_type)
+            continue;
+        if (!found_file && fstatat(dirfd(listing), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;   // gone since the listing: nothing to report
         if (result->count == capacity) {
             int grown = capacity ? capacity * 2 : 16;
             void *bigger = realloc(result->entries, static_cast<size_t>(grown) * sizeof(DirSearchEntry));
@@ -99,7 +106,8 @@ int platform_dir_search(const char *pattern, DirSearchResult *result)
         }
         DirSearchEntry *found = &result->entries[result->count++];
         snprintf(found->name, sizeof found->name, "%s", entry->d_name);
-        found->size = static_cast<int64_t>(info.st_size);
+        found->size = regular ? static_cast<int64_t>(info.st_size) : 0;
+        found->regular = regular;
     }
     closedir(listing);
     if (status != 0) {
@@ -109,6 +117,16 @@ int platform_dir_search(const char *pattern, DirSearchResult *result)
     if (result->count > 1)
         qsort(result->entries, static_cast<size_t>(result->count), sizeof(DirSearchEntry), compare_entries);
     return result->count;
+}
+
+int platform_dir_search(const char *pattern, DirSearchResult *result)
+{
+    return search_directory(pattern, result, false);
+}
+
+int platform_dir_search_any(const char *pattern, DirSearchResult *result)
+{
+    return search_directory(pattern, result, true);
 }
 
 void platform_dir_search_free(DirSearchResult *result)

@@ -7,6 +7,7 @@
 struct DirSearchEntry {
     char name[256];   // file name without its directory
     int64_t size;     // size in bytes
+    bool regular;     // a regular file (or a link to one)
 };
 
 struct DirSearchResult {
@@ -25,6 +26,11 @@ bool platform_wildcard_match(const char *mask, const char *name);
 // and returns the number of names found (0 when none), or -1 when the
 // directory cannot be read or memory runs out (*result is then empty).
 int platform_dir_search(const char *pattern, DirSearchResult *result);
+
+// Searches pattern as platform_dir_search does, but lists every entry whose
+// name matches, whatever it is (regular false for FIFOs, directories,
+// devices, sockets and links to them or to nothing); "." and ".." never.
+int platform_dir_search_any(const char *pattern, DirSearchResult *result);
 
 // Frees the entries of a search result and leaves it empty.
 void platform_dir_search_free(DirSearchResult *result);

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -68,23 +70,103 @@ FILE *platform_open_exclusive(const char *path, const char *mode)
     return stream;
 }
 
+FILE *platform_open_regular_exclusive(const char *path)
+{
+    if (path == nullptr) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat status;
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        close(fd);
+        errno = EINVAL;
+        return nullptr;
+    }
+    // Reads of a regular file do not block; the flag is dropped all the same.
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ||
+        flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        close_keeping_errno(fd);
+        return nullptr;
+    }
+    FILE *stream = fdopen(fd, "r");
+    if (stream == nullptr)
+        close_keeping_errno(fd);
+    return stream;
+}
+
+constexpr char CLAIMED_SUFFIX[] = ".claimed";
+
+int platform_claimed_name(const char *path, char *claimed, size_t size)
+{
+    if (path == nullptr || claimed == nullptr || size == 0)
+        return -1;
+    int length = snprintf(claimed, size, "%s.%ld%s", path, static_cast<long>(getpid()),
+                          CLAIMED_SUFFIX);
+    if (length < 0 || static_cast<size_t>(length) >= size) {
+        claimed[0] = '\0';
+        return -1;
+    }
+    return 0;
+}
+
+int platform_parse_claimed_name(const char *claimed, char *original, size_t size, long *owner)
+{
+    const size_t suffix_length = sizeof CLAIMED_SUFFIX - 1;
+    const size_t length = strlen(claimed);
+    if (length <= suffix_length || strcmp(claimed + length - suffix_length, CLAIMED_SUFFIX) != 0)
+        return -1;
+    // Back over the digits of the process id to the dot before them.
+    size_t dot = length - suffix_length;
+    size_t digits = 0;
+    while (dot > 0 && claimed[dot - 1] >= '0' && claimed[dot - 1] <= '9') {
+        dot--;
+        digits++;
+    }
+    if (digits == 0 || digits > 9 || dot < 2 || claimed[dot - 1] != '.')
+        return -1;
+    const size_t original_length = dot - 1;
+    if (original_length >= size)
+        return -1;
+    *owner = strtol(claimed + dot, nullptr, 10);
+    memcpy(original, claimed, original_length);
+    original[original_length] = '\0';
+    return 0;
+}
+
+bool platform_claim_owner_gone(long owner)
+{
+    if (owner <= 0 || owner == static_cast<long>(getpid()))
+        return true;
+    return kill(static_cast<pid_t>(owner), 0) != 0 && errno == ESRCH;
+}
+
+int platform_rename_noreplace(const char *from, const char *to)
+{
+    if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL)
+        return -1;
+    // A file system without NOREPLACE.
+    if (access(to, F_OK) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    return rename(from, to);
+}
+
 int platform_claim_file(const char *path, char *claimed, size_t size)
 {
     if (claimed != nullptr && size > 0)
         claimed[0] = '\0';
-    if (path == nullptr || claimed == nullptr)
+    if (path == nullptr || platform_claimed_name(path, claimed, size) != 0)
         return -1;
-    int length = snprintf(claimed, size, "%s.%ld.claimed", path, static_cast<long>(getpid()));
-    if (length < 0 || static_cast<size_t>(length) >= size) {
-        if (size > 0)
-            claimed[0] = '\0';
-        return -1;
-    }
     // NOREPLACE: a file already claimed under this name is never lost.
-    if (renameat2(AT_FDCWD, path, AT_FDCWD, claimed, RENAME_NOREPLACE) == 0)
+    if (platform_rename_noreplace(path, claimed) == 0)
         return 0;
-    if (errno == EINVAL && access(claimed, F_OK) != 0 && rename(path, claimed) == 0)
-        return 0;   // a file system without NOREPLACE
     claimed[0] = '\0';
     return -1;
 }

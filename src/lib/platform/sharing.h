@@ -11,11 +11,36 @@
 // after the lock is taken. Returns the stream, or nullptr on failure.
 FILE *platform_open_exclusive(const char *path, const char *mode);
 
+// Opens path for reading as platform_open_exclusive(path, "r") does, but
+// without blocking on a FIFO or a device: only a regular file (a link to one
+// counts) is opened. Returns the stream, or nullptr with errno: EINVAL when
+// path is something else, EWOULDBLOCK when another holds the lock, else the
+// error of the open.
+FILE *platform_open_regular_exclusive(const char *path);
+
 // Claims path by renaming it to path + ".<pid>.claimed" in the same
 // directory, written into claimed (size bytes), so that no other reader takes
 // it. Returns 0 on success, -1 when the file is gone, already claimed, or the
 // name does not fit.
 int platform_claim_file(const char *path, char *claimed, size_t size);
+
+// Writes into claimed (size bytes) the name that platform_claim_file gives
+// path in this process. Returns 0, or -1 when it does not fit.
+int platform_claimed_name(const char *path, char *claimed, size_t size);
+
+// For a name that a claim gave (<name>.<pid>.claimed): writes the name it
+// had into original (size bytes) and the claiming process into *owner.
+// Returns 0, or -1 for any other name or when it does not fit.
+int platform_parse_claimed_name(const char *claimed, char *original, size_t size, long *owner);
+
+// True when the process owner of a claim has ended, or is this process (a
+// process that started again under the same id cannot hold the claims of
+// its predecessor).
+bool platform_claim_owner_gone(long owner);
+
+// Renames from to to unless to exists. Returns 0, or -1 with errno (EEXIST
+// when to exists).
+int platform_rename_noreplace(const char *from, const char *to);
 
 // A file held for a whole run: open for reading and writing under an
 // exclusive non-blocking flock that is kept, also across replacements of the

@@ -1,0 +1,54 @@
+// The printouts whose events are in the event list but not yet deleted. A
+// printout is deleted only after a save of the database that holds its
+// event; while saves fail, the printouts go back under their own names and
+// no printout is taken. Before each save that takes printouts along, a
+// journal beside the database (<database>.taken) names them and the new
+// database file, so that a run that died between the save and the deletion
+// deletes them at the next start instead of storing their events again.
+#pragma once
+#include <cstdint>
+
+#include "event_list.h"
+
+// Where a printout's file is, and which file it is: a file under its name
+// with another identity is another printout.
+struct PrintoutIdentity {
+    uint64_t device;
+    uint64_t inode;
+    int64_t size;
+    int64_t changed_seconds;       // last modification
+    int64_t changed_nanoseconds;
+};
+
+// Makes room to note one more printout. Returns false after "ERROR: Out of
+// memory." (the map plot ended).
+bool make_room_for_printout(void);
+
+// Notes a printout whose event was just inserted into the list: its own
+// path and the claimed path its file is at now. Needs the room made before.
+void note_taken_printout(const char *path, const char *claimed, const PrintoutIdentity *identity);
+
+// True when the file at path (a claimed name, or the own name of a printout
+// given back) is one of the noted printouts: not to be taken again.
+bool printout_noted(const char *path);
+
+// True while saves fail: no printout is to be taken. Tries the save again
+// at most once a second; false again once one succeeded. When saves do not
+// fail, printouts saved but not yet deleted are deleted now.
+bool printouts_waiting_for_save(void);
+
+// Reads the identity of the file at path (not following a link). Returns
+// false when there is none.
+bool read_printout_identity(const char *path, PrintoutIdentity *identity);
+
+// At the load, once the database found (of identity *found) was read and
+// saved again: the journal of a run that died is read; the printouts it
+// names whose events the database as found holds are deleted, and the
+// journal goes. Those that cannot be deleted are noted as saved, in a
+// journal for the database as saved now.
+void settle_printout_journal(const DatabaseIdentity *found);
+
+// Saves the database with the noted printouts (see checkpoint_event_database
+// and finish_event_database) and deletes them once it is saved. Returns
+// true when saved.
+bool save_with_printouts(bool final);
