@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ini_line.h"
 #include "korven.h"
 
 namespace {
@@ -190,6 +191,65 @@ TEST_F(KorvenSettings, ThousandPeriodsFillTheTable)
     ASSERT_EQ(num_periods, MAX_PERIODS);
     EXPECT_EQ(period_values[0], 1.0f);
     EXPECT_EQ(period_values[MAX_PERIODS - 1], static_cast<float>(MAX_PERIODS));
+}
+
+// Lines are taken whole up to INI_LINE_MAX characters: the tail of a long
+// comment is no key, and a long list line gives every entry. Past that the
+// rest of a line is dropped with a warning that names the key.
+TEST_F(KorvenSettings, LongLinesAreReadWhole)
+{
+    read("[KORVEN]\n;" + std::string(253, '-') + "SPECTRA=0\n");
+    EXPECT_EQ(settings.spectrum_type, 2);
+
+    // 120 periods on one line of 694 characters, as users write them.
+    std::string list;
+    std::vector<float> expected;
+    for (int j = 1; j <= 120; ++j) {
+        char entry[16];
+        snprintf(entry, sizeof entry, "%s%.2f", j > 1 ? "," : "", j * 0.25);
+        list += entry;
+        expected.push_back(static_cast<float>(j * 0.25));
+    }
+    std::string line = "PERIOD_VALUES=" + list;
+    ASSERT_EQ(line.size(), 694u);
+    SetUp();
+    testing::internal::CaptureStderr();
+    read("[KORVEN]\n" + line + "\nSPECTRA=1\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(periods(), expected);
+    EXPECT_EQ(settings.spectrum_type, 1);
+}
+
+TEST_F(KorvenSettings, TheRestOfAnOverLongLineIsDroppedWithAWarning)
+{
+    const std::string blanks(INI_LINE_MAX, ' ');
+    const std::string warning = "\nWARNING: INI line longer than 16384 characters, the rest "
+                                "ignored: PERIOD_VALUES\n";
+    struct Case {
+        std::string text;
+        std::vector<float> periods;
+        int16_t spectrum_type;
+    } cases[] = {
+        // The line after an over-long one is a line of its own.
+        {"PERIOD_VALUES=1,2,3" + blanks + ",4\nSPECTRA=1\n", {1, 2, 3}, 1},
+        {"PERIOD_VALUES = 1,2,3" + blanks + "SPECTRA=0\r\nSPECTRA=3\r\n", {1, 2, 3}, 3},
+        // A continuation line is named by its list's key.
+        {"PERIOD_VALUES=1,\n2," + blanks + "3\nSPECTRA=1\n", {1, 2}, 2},
+    };
+    for (const Case &c : cases) {
+        SetUp();
+        testing::internal::CaptureStderr();
+        read("[KORVEN]\n" + c.text);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), warning) << c.text.substr(0, 40);
+        EXPECT_EQ(periods(), c.periods) << c.text.substr(0, 40);
+        EXPECT_EQ(settings.spectrum_type, c.spectrum_type) << c.text.substr(0, 40);
+    }
+    // Long comments and lines outside the section are cut without a word.
+    SetUp();
+    testing::internal::CaptureStderr();
+    read("[NESKAR]\nX=" + blanks + "\n[KORVEN]\n;" + blanks + "SPECTRA=0\nSPECTRA=1\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(settings.spectrum_type, 1);
 }
 
 }  // namespace

@@ -34,7 +34,6 @@ int16_t num_dampings = 6;
 namespace {
 
 constexpr char KORVEN_SECTION[] = "[KORVEN]";
-constexpr int INI_READ_SIZE = INI_LINE_SIZE - 1;  // at most 254 characters a read
 
 enum KorvenKey {
     KEY_BASELINE,
@@ -68,15 +67,24 @@ void cut_line_end(char *line)
     line[strcspn(line, "\r\n")] = '\0';
 }
 
+// Prints the warning for a line of the section whose rest was dropped.
+void warn_line_cut(const char *name)
+{
+    char warning[INI_WARNING_SIZE];
+    ini_format_cut_warning(warning, name);
+    fputs(warning, stderr);
+}
+
 // Reads the number list that begins at value into table (at most capacity
 // entries; always at least one, an empty value giving 0). Continuation lines
-// are read from file into buf. Returns the count.
-int16_t read_number_list(char *value, char *buf, FILE *file, float *table, int16_t capacity)
+// are read from file into buf; one that was cut sets *cut. Returns the count.
+int16_t read_number_list(char *value, char *buf, FILE *file, float *table, int16_t capacity,
+                         bool *cut)
 {
     int16_t count = 0;
     table[count++] = strtof(value, nullptr);
     for (char *entry = value; count < capacity;) {
-        entry = ini_next_list_number(entry, buf, file);
+        entry = ini_next_list_number(entry, buf, file, cut);
         if (entry == nullptr)
             break;
         table[count++] = strtof(entry, nullptr);
@@ -113,12 +121,16 @@ bool dampings_usable(const float *dampings, int16_t count)
 
 // Reads a list key into a scratch table and stores it in table and *count
 // only when usable; else prints warning and the table keeps what it held.
-void read_checked_list(char *value, char *buf, FILE *file, float *table, int16_t *count,
-                       int16_t capacity, bool (*usable)(const float *, int16_t),
-                       const char *warning)
+// A continuation line that was cut is named by the key.
+void read_checked_list(const char *key, char *value, char *buf, FILE *file, float *table,
+                       int16_t *count, int16_t capacity,
+                       bool (*usable)(const float *, int16_t), const char *warning)
 {
     float scratch[MAX_PERIODS];
-    int16_t read = read_number_list(value, buf, file, scratch, capacity);
+    bool cut = false;
+    int16_t read = read_number_list(value, buf, file, scratch, capacity, &cut);
+    if (cut)
+        warn_line_cut(key);
     if (!usable(scratch, read)) {
         fputs(warning, stderr);
         return;
@@ -168,13 +180,13 @@ const char *apply_line(char *line, char *buf, FILE *file, SpectraSettings *setti
         case KEY_PERIOD_VALUES:
             buf[0] = '\0';
             if (entry.key == KEY_DAMPING_VALUES)
-                read_checked_list(ini_value(line, 0), buf, file, damping_values, &num_dampings,
-                                  MAX_DAMPINGS, dampings_usable,
+                read_checked_list(entry.name, ini_value(line, 0), buf, file, damping_values,
+                                  &num_dampings, MAX_DAMPINGS, dampings_usable,
                                   "\nWARNING: DAMPING_VALUES must lie from 0 to below 1; "
                                   "default dampings used\n");
             else
-                read_checked_list(ini_value(line, 0), buf, file, period_values, &num_periods,
-                                  MAX_PERIODS, periods_usable,
+                read_checked_list(entry.name, ini_value(line, 0), buf, file, period_values,
+                                  &num_periods, MAX_PERIODS, periods_usable,
                                   "\nWARNING: PERIOD_VALUES must be positive and ascending; "
                                   "default periods used\n");
             return buf[0] != '\0' ? buf : line;
@@ -204,14 +216,16 @@ int16_t read_spectra_settings(SpectraSettings *settings)
     char line[INI_LINE_SIZE];
     char buf[INI_LINE_SIZE];
     bool in_section = false;
-    while (fgets(line, INI_READ_SIZE, file) != nullptr) {
+    bool cut = false;
+    while (ini_read_line(file, line, &cut) >= 0) {
         if (!in_section) {
             in_section = strncasecmp(line, KORVEN_SECTION, strlen(KORVEN_SECTION)) == 0;
             continue;
         }
-        if (line[0] == '#' || line[0] == ';' || line[0] == '\n' || line[0] == '\r' ||
-            line[0] == '\0')
+        if (line[0] == '#' || line[0] == ';' || line[0] == '\r' || line[0] == '\0')
             continue;
+        if (cut)
+            warn_line_cut(line);
         cut_line_end(line);
         const char *last = apply_line(line, buf, file, settings);
         if (last[0] == '[')

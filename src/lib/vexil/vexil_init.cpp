@@ -3,6 +3,7 @@
 #include "vexil.h"
 #include "vexil_state.h"
 
+#include "ini_line.h"
 #include "suds_file.h"
 
 #include <cmath>
@@ -11,7 +12,6 @@
 #include <unistd.h>
 
 constexpr char VEXIL_SECTION[] = "[2.X_VEXIL]";
-constexpr int INI_READ_SIZE = 255; // at most 254 characters a read
 
 enum IniKey { KEY_DISPLAY_MODE, KEY_PROMPT, KEY_HARDCOPY, KEY_TEMP_DIR, KEY_PLOT_QUEUE };
 
@@ -85,15 +85,21 @@ static void vexil_read_ini(const char *path)
         fprintf(stderr, "\nWARNING: Unable to open initialization file: %s\n", path);
         return;
     }
-    char line[INI_READ_SIZE + 1];
-    char upper[INI_READ_SIZE + 1];
+    char line[INI_LINE_SIZE];
+    char upper[INI_LINE_SIZE];
     bool in_section = false;
-    while (fgets(line, INI_READ_SIZE, file) != nullptr) {
+    bool cut = false;
+    while (ini_read_line(file, line, &cut) >= 0) {
         memcpy(upper, line, strlen(line) + 1);
         str_upper(upper);
         if (!in_section) {
             in_section = strncmp(upper, VEXIL_SECTION, strlen(VEXIL_SECTION)) == 0;
             continue;
+        }
+        if (cut && line[0] != ';' && line[0] != '#') {
+            char warning[INI_WARNING_SIZE];
+            ini_format_cut_warning(warning, line);
+            fputs(warning, stderr);
         }
         cut_line_end(line);
         cut_line_end(upper);
