@@ -131,4 +131,24 @@ TEST(KorvenCmpmax, GroupsGiveEachOscillatorItsResultAloneBitForBit)
     }
 }
 
+// An infinite acceleration (a trace differentiated at an absurd rate) makes
+// the response NaN from that sample on: its maximum is NaN, not the 0 it had
+// reached at rest before.
+TEST(KorvenCmpmax, AResponseThatIsNoNumberHasNoMaximum)
+{
+    std::vector<float> a(100, 0.0f);
+    a[40] = INFINITY;
+    a[41] = -INFINITY;
+    for (double period : {0.1, 1.0, 10.0}) {
+        Maxima m = run(a, 2.0 * PI / period, 0.05, 0.01);
+        EXPECT_TRUE(std::isnan(m.displacement)) << "T = " << period;
+        EXPECT_TRUE(std::isnan(m.velocity)) << "T = " << period;
+    }
+    // A finite trace still gives finite maxima, the same as before.
+    a[40] = 1.0f;
+    a[41] = 0.0f;
+    Maxima m = run(a, 2.0 * PI, 0.05, 0.01);
+    EXPECT_TRUE(std::isfinite(m.displacement) && m.displacement > 0.0);
+}
+
 }  // namespace

@@ -199,6 +199,11 @@ class TestTraceInput(KorvenCase):
              '\nERROR: station Z in %s has no valid sample rate\n'),
             ('rate too small for its interval', sf.descrip_trace(good, rate=1e-39),
              '\nERROR: station Z in %s has no valid sample rate\n'),
+            # Ten sampling intervals, the grey line's period, beyond the float range.
+            ('rate too small for its grey line', sf.descrip_trace(good, rate=1e-38),
+             '\nERROR: station Z in %s has no valid sample rate\n'),
+            ('rate of 2.9e-38', sf.descrip_trace(good, rate=2.9e-38),
+             '\nERROR: station Z in %s has no valid sample rate\n'),
             ('correction cancels the rate', sf.descrip_trace(good, rate_correction=-100.0),
              '\nERROR: station Z in %s has no valid sample rate\n'),
             ('float samples', sf.descrip_trace([1.0, 2.0], letter='f'),
@@ -219,6 +224,22 @@ class TestTraceInput(KorvenCase):
                 self.assertNotIn('Computing', out)
                 self.assertEqual(self.scratch.queued(), [])
                 self.assertEqual(os.listdir(self.scratch.tmp), [])
+
+    def test_rate_that_leaves_no_finite_cell(self):
+        """A rate of 3e38 with /D makes every response infinite or NaN: the
+        trace is refused as one without a valid rate, and no plot is made."""
+        sf.write(self.sud, sf.descrip_trace(impulse(), rate=3e38))
+        code, out, err = self.run_korven(self.sud, 'Z', '/P3', '/D')
+        self.assertEqual(code, 1)
+        self.assertEqual(err, '\nERROR: station Z in %s has no valid sample rate\n' % self.sud)
+        self.assertIn('Computing response curves: 100%', out)
+        self.assertEqual(self.scratch.queued(), [])
+        self.assertEqual(os.listdir(self.scratch.tmp), [])
+        # The smallest rate whose grey line is finite still makes its plot.
+        sf.write(self.sud, sf.descrip_trace(impulse(), rate=3e-38))
+        code, out, err = self.run_korven(self.sud, 'Z', '/P3')
+        self.assertEqual(code, 0, err)
+        self.assertEqual(len(self.scratch.queued()), 1)
 
     def test_data_block_shorter_than_its_count_shortens_the_trace(self):
         """5000 samples announced, 1000 present in the block, a file after it."""

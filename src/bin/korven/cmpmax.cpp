@@ -71,8 +71,10 @@ void sdof_response_maxima(int32_t n, const float *a, double dt, SdofOscillator *
             v[lane] = ((big_b * c.b1[lane]) - big_a * c.b2[lane]) - step_s;
             const double abs_x = std::fabs(x[lane]);
             const double abs_v = std::fabs(v[lane]);
-            peak_x[lane] = abs_x > peak_x[lane] ? abs_x : peak_x[lane];
-            peak_v[lane] = abs_v > peak_v[lane] ? abs_v : peak_v[lane];
+            // Written so that a NaN response becomes the maximum, never
+            // passed over as if the oscillator had stayed at rest.
+            peak_x[lane] = !(abs_x <= peak_x[lane]) ? abs_x : peak_x[lane];
+            peak_v[lane] = !(abs_v <= peak_v[lane]) ? abs_v : peak_v[lane];
         }
     }
     for (int lane = 0; lane < count; ++lane) {

@@ -21,7 +21,9 @@ struct SdofOscillator {
 // first sample; sampling interval dt in seconds) with the n base
 // accelerations a[0..n-1] and stores in each the largest absolute relative
 // displacement and relative velocity reached at the sample instants (both 0
-// for n below 2). Each oscillator's result depends on its own constants
+// for n below 2). A response that is no longer a number (an infinite
+// acceleration, or steps beyond the double range) has no maximum: the
+// maximum is then NaN. Each oscillator's result depends on its own constants
 // alone, bit for bit, whatever the others in the group. No side effect.
 void sdof_response_maxima(int32_t n, const float *a, double dt, SdofOscillator *oscillators,
                           int count);

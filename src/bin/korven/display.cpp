@@ -49,7 +49,6 @@ constexpr float LARGEST_PLOTTED = 1.0e37f;
 
 constexpr int16_t TEXT_COLOR = 7;
 constexpr int16_t MARKER_COLOR = 8;
-constexpr float MARKER_SAMPLE_INTERVALS = 10.0f;
 
 // Colour of the curve of damping i (from 0).
 const int16_t curve_colors[MAX_DAMPINGS] = {7, 1, 2, 3, 4, 5, 6, 8};

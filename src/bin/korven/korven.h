@@ -17,6 +17,9 @@ constexpr int32_t DEFAULT_BASELINE_SAMPLES = 200;
 constexpr int16_t DEFAULT_PLOT_MODE = 2;
 constexpr int16_t DEFAULT_SPECTRUM_TYPE = 2;
 
+// The plot's grey line stands at this many sampling intervals.
+constexpr float MARKER_SAMPLE_INTERVALS = 10.0f;
+
 // Spectrum types of spectrum_type.
 enum : int16_t {
     SPECTRUM_RELATIVE_DISPLACEMENT = 0,
@@ -66,7 +69,8 @@ void set_default_settings(SpectraSettings *settings);
 // tables. Returns 0 when the file cannot be opened (nothing printed, nothing
 // changed), else 1. A period list that is not positive, finite and
 // ascending, or a damping list outside 0 to below 1, is refused with a
-// WARNING on standard error and the table keeps its defaults.
+// WARNING on standard error and the table keeps its defaults. A line longer
+// than INI_LINE_MAX characters is cut there with a WARNING.
 int16_t read_spectra_settings(SpectraSettings *settings);
 
 // Sets bytes_per_sample, zero_offset and unsigned_words of waveform_format
@@ -83,13 +87,23 @@ int station_matches(uint8_t *wanted, const uint8_t *trace);
 // Reads the first trace of settings->station from settings->input_path into
 // waveform_format.samples (allocated here, freed by the caller), with the
 // baseline removed or the first difference taken. Sets num_samples and
-// sample_rate. Returns 1, or 0 after printing the error to standard error.
+// sample_rate. A rate that is not positive, or whose sampling interval or
+// grey line at MARKER_SAMPLE_INTERVALS intervals is not a finite single, is
+// refused. Returns 1, or 0 after printing the error to standard error.
 int16_t read_station_waveform(SpectraSettings *settings);
+
+// Prints to standard error the error for a trace whose sample rate gives no
+// usable spectra or plot.
+void report_invalid_sample_rate(const SpectraSettings *settings);
 
 // Fills response_table for every damping and period from the converted
 // trace, printing the progress to standard output. Returns 1 when complete,
 // 0 when ESC was pressed at the console.
 int16_t compute_response_spectra(const SpectraSettings *settings);
+
+// Returns 1 when at least one cell of response_table (num_periods rows,
+// num_dampings columns) is finite, else 0.
+int16_t response_table_has_finite_cell(void);
 
 // The work of one run after start-up: plotting library, trace, spectra,
 // plot, header texts, key wait and end of plot. Returns the exit code.

@@ -3,6 +3,7 @@
 // line and ESC to stop. The oscillators run a group at a time; each one's
 // progress line and key poll come just before its group's pass.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "cmpmax.h"
@@ -93,4 +94,13 @@ int16_t compute_response_spectra(const SpectraSettings *settings)
     printf("\rComputing response curves: 100%%\n");
     fflush(stdout);
     return 1;
+}
+
+int16_t response_table_has_finite_cell(void)
+{
+    for (int16_t j = 0; j < num_periods; ++j)
+        for (int16_t i = 0; i < num_dampings; ++i)
+            if (std::isfinite(response_table[j][i]))
+                return 1;
+    return 0;
 }

@@ -61,6 +61,12 @@ int korven_run(SpectraSettings *settings)
     waveform_format.samples = nullptr;
     if (complete == 0)
         return 1;
+    // A rate so high that no oscillator gave a finite value leaves nothing
+    // to plot but a frame.
+    if (response_table_has_finite_cell() == 0) {
+        report_invalid_sample_rate(settings);
+        return 1;
+    }
 
     if (plot_response_spectra(response_table, period_values, num_periods, damping_values,
                               num_dampings, settings) == 0)

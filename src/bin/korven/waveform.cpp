@@ -150,11 +150,12 @@ bool trace_usable(SpectraSettings *settings, int64_t bytes_present)
         return false;
     }
     // The sampling interval 1 / rate must be a single too (not so for a
-    // rate below about 3e-39).
+    // rate below about 3e-39), and so must the plot's grey line at ten
+    // sampling intervals (not so below about 3e-38).
     if (!std::isfinite(settings->sample_rate) || !(settings->sample_rate > 0.0f) ||
-        !std::isfinite(1.0f / settings->sample_rate)) {
-        fprintf(stderr, "\nERROR: station %s in %s has no valid sample rate\n",
-                settings->station, settings->input_path);
+        !std::isfinite(1.0f / settings->sample_rate) ||
+        !std::isfinite(MARKER_SAMPLE_INTERVALS * (1.0f / settings->sample_rate))) {
+        report_invalid_sample_rate(settings);
         return false;
     }
     return true;
@@ -192,6 +193,12 @@ int16_t read_trace_samples(int16_t fd, SpectraSettings *settings, int32_t data_l
 }
 
 }  // namespace
+
+void report_invalid_sample_rate(const SpectraSettings *settings)
+{
+    fprintf(stderr, "\nERROR: station %s in %s has no valid sample rate\n", settings->station,
+            settings->input_path);
+}
 
 int set_waveform_sample_format(char letter)
 {
