@@ -78,7 +78,10 @@ extern int32_t pick_timestamp;           // local time of the run, whole seconds
 void set_picker_defaults(void);
 
 // Reads the [NESKAR] section of the INI file at ini_path into
-// picker_settings; a missing file warns and keeps the defaults. Returns 1.
+// picker_settings; a missing file warns and keeps the defaults. A value that
+// is refused (not a number that fits its field; a trigger or detrigger ratio
+// that is not positive or gives no finite threshold line) warns and keeps
+// the value in force. Returns 1.
 int16_t read_picker_ini(const char *ini_path);
 
 // The whole run on picker_settings.input_path: index, pick, save. Returns 1,
@@ -140,6 +143,14 @@ int16_t find_coda_end(const PickTrace *trace, const float *samples, int32_t onse
 
 // Display (/D): begins the trace's plot and draws its header and waveform.
 void draw_trace(const PickTrace *trace, const float *samples);
+
+// Display: the scale of the ratio curve, plot units per unit of ratio, that
+// puts three times trigger_ratio at the triggered level.
+float ratio_display_scale(float trigger_ratio);
+
+// Returns 1 when the scale of trigger_ratio and both threshold lines that
+// draw_ratio_start draws with these ratios are finite, else 0.
+int16_t ratio_lines_finite(float trigger_ratio, float detrigger_ratio);
 
 // Display: the thresholds at step 0 of a trace, then one ratio step.
 void draw_ratio_start(void);

@@ -56,6 +56,18 @@ void vertical_marker(float x)
 
 }  // namespace
 
+float ratio_display_scale(float trigger_ratio)
+{
+    return 3.5f / (3.0f * trigger_ratio);
+}
+
+int16_t ratio_lines_finite(float trigger_ratio, float detrigger_ratio)
+{
+    float scale = ratio_display_scale(trigger_ratio);
+    return std::isfinite(scale) && std::isfinite(scale * trigger_ratio + RATIO_BASE) &&
+           std::isfinite(scale * detrigger_ratio + RATIO_BASE);
+}
+
 void draw_trace(const PickTrace *trace, const float *samples)
 {
     int32_t n = trace->samples;
@@ -97,7 +109,7 @@ void draw_trace(const PickTrace *trace, const float *samples)
 void draw_ratio_start(void)
 {
     const PickerSettings &s = picker_settings;
-    ratio_scale = 3.5f / (3.0f * s.trigger_ratio);
+    ratio_scale = ratio_display_scale(s.trigger_ratio);
     last_x = 0.0f;
     last_ratio_level = RATIO_BASE;
     last_trigger_level = RATIO_BASE;

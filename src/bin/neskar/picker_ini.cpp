@@ -1,6 +1,7 @@
 // The [NESKAR] section of quorvel.ini: one table row per key, matched as a
 // prefix of the upper-cased line in table order. Values that are not finite
-// numbers, or do not fit their field, are refused with a warning.
+// numbers, or do not fit their field, are refused with a warning; so are
+// trigger and detrigger ratios that the display could not draw.
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
@@ -10,11 +11,10 @@
 
 #include "console_printf.h"
 #include "neskar.h"
-#include "textio.h"
 
 namespace {
 
-enum IniKeyKind { KEY_FLOAT, KEY_INT16, KEY_FLAG };
+enum IniKeyKind { KEY_FLOAT, KEY_RATIO, KEY_INT16, KEY_FLAG };
 
 struct IniKey {
     const char *name;
@@ -30,8 +30,8 @@ const IniKey picker_ini_keys[] = {
     {"D_WEIGHT", KEY_FLOAT, &PickerSettings::d_weight, nullptr, nullptr},
     {"SHORT_TERM_AVG", KEY_FLOAT, &PickerSettings::short_term_avg, nullptr, nullptr},
     {"LONG_TERM_AVG", KEY_FLOAT, &PickerSettings::long_term_avg, nullptr, nullptr},
-    {"TRIGGER_RATIO", KEY_FLOAT, &PickerSettings::trigger_ratio, nullptr, nullptr},
-    {"DETRIGGER_RATIO", KEY_FLOAT, &PickerSettings::detrigger_ratio, nullptr, nullptr},
+    {"TRIGGER_RATIO", KEY_RATIO, &PickerSettings::trigger_ratio, nullptr, nullptr},
+    {"DETRIGGER_RATIO", KEY_RATIO, &PickerSettings::detrigger_ratio, nullptr, nullptr},
     {"MINIMUM_LENGTH", KEY_FLOAT, &PickerSettings::minimum_length, nullptr, nullptr},
     {"LTA_HOLD", KEY_FLAG, nullptr, nullptr, &PickerSettings::lta_hold},
     {"WEIGHTING_WINDOW", KEY_FLOAT, &PickerSettings::weighting_window, nullptr, nullptr},
@@ -43,9 +43,6 @@ const IniKey picker_ini_keys[] = {
     {"CODA_WEIGHT", KEY_INT16, nullptr, &PickerSettings::coda_weight, nullptr},
     {"VERTICALS_ONLY", KEY_FLAG, nullptr, nullptr, &PickerSettings::verticals_only},
 };
-
-// Longest line read at once, as the INI convention has it.
-constexpr size_t PICKER_INI_LINE = 255;
 
 // Reads the decimal number at the start of value as the INI convention does:
 // no number at all gives 0. Returns 1, or 0 for a value that is not a finite
@@ -77,6 +74,19 @@ int ini_integer(const char *value, long low, long high, long *number)
     return 1;
 }
 
+// A trigger or detrigger ratio must be positive, and its display scale
+// 3.5 / (3 x ratio) and the two threshold lines drawn with it and the other
+// ratio in force must be finite: the display draws them.
+bool ratio_usable(float PickerSettings::*field, double number)
+{
+    float ratio = static_cast<float>(number);
+    if (!(ratio > 0.0f) || !std::isfinite(ratio_display_scale(ratio)))
+        return false;
+    PickerSettings trial = picker_settings;
+    trial.*field = ratio;
+    return ratio_lines_finite(trial.trigger_ratio, trial.detrigger_ratio) != 0;
+}
+
 // Applies one section line, already upper-cased, to the first key it begins
 // with; other lines change nothing.
 void apply_ini_line(char *line)
@@ -93,6 +103,14 @@ void apply_ini_line(char *line)
             break;
         case KEY_FLOAT:
             if (ini_number(value, -FLT_MAX, FLT_MAX, &number))
+                picker_settings.*key.float_field = static_cast<float>(number);
+            else
+                console_printf("\nWARNING: Bad value for %s in INI file, ignored: %s\n",
+                               key.name, value);
+            break;
+        case KEY_RATIO:
+            if (ini_number(value, -FLT_MAX, FLT_MAX, &number) &&
+                ratio_usable(key.float_field, number))
                 picker_settings.*key.float_field = static_cast<float>(number);
             else
                 console_printf("\nWARNING: Bad value for %s in INI file, ignored: %s\n",
@@ -119,10 +137,10 @@ int16_t read_picker_ini(const char *ini_path)
         console_printf("\nWARNING: unable to open INI file: %s\n\n", ini_path);
         return 1;
     }
-    char line[PICKER_INI_LINE];
+    char line[INI_LINE_SIZE];
     bool cut = false;
     int in_section = 0;
-    while (platform_read_line_fixed(ini, line, sizeof line, &cut) >= 0) {
+    while (ini_read_line(ini, line, &cut) >= 0) {
         str_upper(line);
         if (!in_section) {
             in_section = strncmp(line, "[NESKAR]", 8) == 0;
@@ -130,6 +148,11 @@ int16_t read_picker_ini(const char *ini_path)
         }
         if (line[0] == '#' || line[0] == ';')
             continue;
+        if (cut) {
+            char warning[INI_WARNING_SIZE];
+            ini_format_cut_warning(warning, line);
+            console_printf("%s", warning);
+        }
         apply_ini_line(line);
         if (line[0] == '[')
             break;
