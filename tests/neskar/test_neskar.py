@@ -990,14 +990,18 @@ def test_display_plot_mode_3(tmp):
         steps = result['onset'] + 40 if result else 2999
         check(len(ratio) >= steps - 1, '%s: ratio curve drawn step by step' % name, len(ratio))
 
-    # /P7 and /P-1 give plot mode 1 (a window; none can open here, so nothing
-    # is saved); /P0 leaves the choice to the plotting library's question.
+    # /P7 and /P-1 give plot mode 1 (a window; none can open here: each plot
+    # says so and the run fails, nothing plotted, the picks saved all the
+    # same); /P0 leaves the choice to the plotting library's question.
     for switch in ('/P7', '/P-1'):
+        write(path, image)
         code, out, err = run('/D', switch, path, etc=etc)
-        check(code == 0 and len(os.listdir(plots)) == 3, '%s draws on screen only' % switch,
-              out + err)
+        check(code == 1 and len(os.listdir(plots)) == 3 and
+              out.count('ERROR: CreateWindow() failed: cannot open display\n') == 3 and
+              out.endswith('Saving phase data...\n') and read(path) != image,
+              '%s draws on screen only' % switch, out + err)
     code, out, err = run('/D', '/P0', path, etc=etc)
-    check(code == 0 and 'Choose a plotting mode:' in out, '/P0 asks for the plot mode', out)
+    check(code == 1 and 'Choose a plotting mode:' in out, '/P0 asks for the plot mode', out)
 
     # A settle time longer than the trace: the waveform's zero line is the
     # mean of all its samples, so its first point lies off the centre 6.0.

@@ -388,7 +388,9 @@ class SwitchesAndRefusals(DrumCase):
                 result = self.run_drum(sud, 'ABCD', switch)
                 self.assertIn("WARNING: Plot mode out of range: %s setting default...\n\n" % switch[2:],
                               result.out)
-                self.assertEqual(result.code, 0)
+                # Plot mode 1 wants a window, and none can open here.
+                self.assertIn("ERROR: CreateWindow() failed: cannot open display\n", result.out)
+                self.assertEqual(result.code, 1)
                 self.assertIsNone(result.sheet, 'plot mode 1 writes no file')
         result = self.run_drum(sud, '/Q', 'ABCD', '/P3')
         self.assertIn("WARNING: Unrecognized command line switch: /Q\n\n", result.out)

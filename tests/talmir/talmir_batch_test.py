@@ -476,6 +476,20 @@ def test_hardcopy_failure(bindir):
         run.done()
 
 
+def test_display_without_window(bindir):
+    # The display started where no window can open (no X display): the
+    # library says so and the run ends with exit code 1; the event taken at
+    # the first poll is saved all the same.
+    run = Run(bindir, {})
+    run.drop("a.prt", prt_printout([(2003, 6, 15, 14, 30, 12.5, 10, 0.0, 45, 0.0, 1.0, 1.0)]))
+    code, out, err = run.run(args=())
+    check(code == 1 and "ERROR: CreateWindow() failed: cannot open display\n" in out,
+          "no window: exit code %d %s %s" % (code, out, err))
+    check(run.database() is not None and len(run.database()) == 2 and os.listdir(run.events) == [],
+          "no window: database %s" % run.database())
+    run.done()
+
+
 def test_sigkill_keeps_events(bindir):
     # Killed while the hardcopy command runs, after the printout was taken
     # and deleted: the event is in talmir.evn all the same.
@@ -516,7 +530,8 @@ def run_tests(tests, on_display=False):
 def main():
     run_tests((test_intake_both_layouts, test_database_forms, test_map_records,
                test_line_on_grid_parallel, test_settings,
-               test_bad_printouts, test_hardcopy_failure, test_sigkill_keeps_events))
+               test_bad_printouts, test_hardcopy_failure, test_display_without_window,
+               test_sigkill_keeps_events))
 
 
 if __name__ == "__main__":

@@ -1,14 +1,19 @@
-"""The exit code of a drawing program whose plot could not be printed or
-queued: KORVEN, ROTAVEL and NESKAR /D end with exit code 1 when the HARDCOPY
-command fails or cannot start, when the plot queue copy fails or when no
-temporary file can be made, and with 0 when every plot they ended was
-printed or queued (or, in plot mode 1, needed no file). The SUDS fixture
+"""The exit code of a drawing program whose plot could not be shown, printed
+or queued: KORVEN, ROTAVEL and NESKAR /D end with exit code 1 when the
+HARDCOPY command fails or cannot start (the plot is kept in the temporary
+file and named), when the plot queue copy fails, when no temporary file can
+be made or written (a full disk: one ERROR per plot, the cut file removed)
+and when the plot window cannot be opened, and with 0 when every plot they
+ended was printed or queued (or, in plot mode 1, shown). The SUDS fixture
 comes from the independent struct writer (common/suds_writer.py); the
-printed plots are read back with struct.
+printed and kept plots are read back with struct.
 Usage: test_plot_failures.py --bin DIR --program korven|rotavel|neskar"""
 import argparse
 import math
 import os
+import re
+import resource
+import signal
 import shutil
 import struct
 import subprocess
@@ -103,9 +108,22 @@ CASES = [
     ('first plot fails', 3, 'first_fails.sh', None, None, {}, (1, 1), None),
     ('a later plot fails', 3, 'later_fail.sh', None, None, {}, (0, 1), None),
     ('screen and file, no display', 2, 'fail.sh', None, None, {}, (1, 1), 'Executing DOS command'),
-    # Plot mode 1 writes no file: the command is never run.
-    ('screen only', 1, 'fail.sh', None, None, {}, (0, 0), None),
+    # Plot mode 1 writes no file: the command is never run; without a
+    # display no window opens, and that fails the run.
+    ('screen only', 1, 'fail.sh', None, None, {}, (1, 1), None),
 ]
+
+# Plots that a run leaves in temp/ by number of plots per run: each one
+# whose command ran and failed or did not start, or whose copy failed.
+KEPT_PLOTS = {
+    'command fails': lambda plots: plots,
+    'command not found': lambda plots: plots,
+    'interpreter missing': lambda plots: plots,
+    'first plot fails': lambda plots: 1,
+    'a later plot fails': lambda plots: plots - 1,
+    'screen and file, no display': lambda plots: plots,
+    'queue copy fails': lambda plots: plots,
+}
 
 # KORVEN alone can queue its plot instead ([KORVEN] HARDCOPY=D).
 QUEUE_CASES = [
@@ -146,6 +164,22 @@ def run_case(bin_dir, program, root, case):
     if message is not None:
         check(message.format(home=home) in err, '%s: message %r in %r' % (label, message, err))
 
+    # Mode 1 and 2 want a window; none can open here.
+    if mode in (1, 2):
+        check(out.count('ERROR: CreateWindow() failed: cannot open display\n') == plots,
+              '%s: window message %r' % (label, out))
+    # A plot whose command ran and failed is kept whole and named.
+    left = sorted(os.listdir(os.path.join(home, 'temp')))
+    expected_left = KEPT_PLOTS.get(name, lambda plots: 0)(plots)
+    check(len(left) == expected_left, '%s: %d plots kept in temp/: %s' % (label, expected_left, left))
+    for plot in left:
+        path = os.path.join(home, 'temp', plot)
+        with open(path, 'rb') as f:
+            check(f.read().endswith(END_RECORD), '%s: kept plot %s complete' % (label, plot))
+        if hardcopy is not None and not env_extra:
+            check('\n       the plot is kept in: %s\n' % path in err,
+                  '%s: kept plot %s named in %r' % (label, plot, err))
+
     kept = sorted(os.listdir(os.path.join(home, 'kept')))
     for plot in kept:
         with open(os.path.join(home, 'kept', plot), 'rb') as f:
@@ -159,6 +193,64 @@ def run_case(bin_dir, program, root, case):
                   '%s: picks saved' % label)
 
 
+def limited_file_size(limit):
+    """A preexec function: files may grow to limit bytes, and a write past
+    it fails with EFBIG instead of raising SIGXFSZ, as on a full disk."""
+    def apply():
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+    return apply
+
+
+def run_full_disk(bin_dir, program, root):
+    """Every plot of a run (plot mode 3) meets a full disk, first part-way
+    through its records (16384 bytes fit, less than any plot), then only at
+    its end (all but its last byte fit). Each plot gets one ERROR naming its
+    temporary file and the reason, its cut file is removed, no command runs,
+    and the run ends with exit code 1; NESKAR saves its picks all the same
+    (its SUDS file stays below either limit). The runs share one directory,
+    since the plots show the input's path."""
+    arguments, plots = PROGRAMS[program]
+    home = make_case_dir(root, 'full disk')
+    sud = os.path.join(home, 'input.sud')
+    original = fixture()
+    env = {k: v for k, v in os.environ.items() if k not in ('DISPLAY', 'TMP', 'TMPDIR', 'COMSPEC')}
+    env['SUDS_ETC'] = os.path.join(home, 'etc')
+    args = arguments(sud, 3)
+
+    def run(hardcopy, limit):
+        with open(sud, 'wb') as f:
+            f.write(original)
+        with open(os.path.join(home, 'etc', 'quorvel.ini'), 'w') as f:
+            f.write('[KORVEN]\nHARDCOPY=I\n[2.X_VEXIL]\nTEMPDIR=%s\nHARDCOPY=%s\n'
+                    % (os.path.join(home, 'temp'), os.path.join(home, hardcopy)))
+        done = subprocess.run([os.path.join(bin_dir, program)] + args, cwd=home, env=env,
+                              stdin=subprocess.DEVNULL, capture_output=True, timeout=120,
+                              preexec_fn=None if limit is None else limited_file_size(limit))
+        return done.returncode, done.stdout.decode('latin-1'), done.stderr.decode('latin-1')
+
+    run('keep.sh', None)
+    sizes = [os.path.getsize(os.path.join(home, 'kept', name))
+             for name in os.listdir(os.path.join(home, 'kept'))]
+    check(len(sizes) == plots, '%s, full disk: %d plots printed to size them' % (program, plots))
+    if len(sizes) != plots:
+        return
+    for limit in (16384, min(sizes) - 1):
+        code, out, err = run('fail.sh', limit)
+        refuse_sanitizer_report(program, args, err)
+        label = '%s, full disk at %d bytes' % (program, limit)
+        message = re.escape('\nERROR: Unable to write temporary file: %s/TEMP$'
+                            % os.path.join(home, 'temp')) + r'\d+(_\d+)?\.VXG: File too large\n'
+        check(code == 1, '%s: exit code %d' % (label, code))
+        check(len(re.findall(message, err)) == plots and err.count('ERROR') == plots,
+              '%s: one message per plot: %r' % (label, err))
+        check(os.listdir(os.path.join(home, 'temp')) == [], '%s: cut files removed' % label)
+        if program == 'neskar':
+            with open(sud, 'rb') as f:
+                check(f.read() != original and 'Saving phase data...\n' in out,
+                      '%s: picks saved' % label)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument('--bin', required=True)
@@ -169,6 +261,7 @@ def main():
         cases = CASES + (QUEUE_CASES if options.program == 'korven' else [])
         for case in cases:
             run_case(options.bin, options.program, root, case)
+        run_full_disk(options.bin, options.program, root)
     finally:
         shutil.rmtree(root, ignore_errors=True)
     print('%d failure(s)' % len(FAILURES))

@@ -1,16 +1,20 @@
 """File-level tests of the Vexil plotting library: plot metafile records byte
 for byte (expected bytes built here with struct, independently of the
-library), the plot queue names and kb figure, the save question through a
-pipe, the INI section, the hardcopy command, the temporary file of each
-plot (named after its process, never an existing name), two processes
-whose plots overlap and sixteen that queue at once. Each case runs
-vexil_scene (one plot per process) in a fresh directory."""
+library), the plot queue names (odd names included) and kb figure, the save
+question through a pipe, the INI section, the hardcopy command (a plot kept
+when it fails), the temporary file of each plot (named after its process,
+never an existing name; removed with an ERROR when it cannot be written),
+two processes whose plots overlap and sixteen that queue at once. Each case
+runs vexil_scene (one plot per process) in a fresh directory."""
 import argparse
 import glob
 import os
+import re
+import resource
 import select
 import shlex
 import shutil
+import signal
 import struct
 import subprocess
 import sys
@@ -200,6 +204,16 @@ def test_queue_names(bin_dir, work):
         ({"plot9999.vxg": 10}, [], "plot10000.vxg"),
         ({"plot10000.vxg": 10, "plot0002.vxg": 10}, [], "plot10001.vxg"),
         ({"plot0004.vxg": 10}, ["plot0005.vxg"], "plot0006.vxg"),
+        # A number past 999999999 is no plot number (it counts as plotter
+        # does); when 999999999 itself is taken, the lowest free number is.
+        ({"plot20241215093000.vxg": 10}, [], "plot0001.vxg"),
+        ({"plot1234567890123.vxg": 10, "plot0007.vxg": 10}, [], "plot0008.vxg"),
+        ({"plot1000000000.vxg": 10, "plot0003.vxg": 10}, [], "plot0004.vxg"),
+        ({"plot999999999.vxg": 10}, [], "plot0000.vxg"),
+        ({"plot999999999.vxg": 10, "plot0000.vxg": 10, "PLOT0001.VXG": 10}, ["plot0002.vxg"],
+         "plot0003.vxg"),
+        ({"plot999999998.vxg": 10}, ["plot999999999.vxg"], "plot0000.vxg"),
+        ({"plot99999.vxg": 10}, [], "plot100000.vxg"),
     ]
     for files, directories, expected in cases:
         directory = tempfile.mkdtemp(dir=work)
@@ -214,6 +228,30 @@ def test_queue_names(bin_dir, work):
               "queue %s -> %s: %s %s" % (sorted(files), expected, out, err))
         for name, size in files.items():
             check(os.path.getsize(os.path.join(directory, name)) == size, "queue file %s untouched" % name)
+
+
+def test_queue_after_odd_names(bin_dir, work):
+    # Plot after plot into a queue that holds a name at or past the largest
+    # number: each is saved under a free name of its own.
+    for odd in ("plot999999999.vxg", "plot20241215093000.vxg"):
+        directory = tempfile.mkdtemp(dir=work)
+        with open(os.path.join(directory, odd), "wb") as f:
+            f.write(b"x")
+        names = []
+        for _ in range(3):
+            code, out, err = run(bin_dir, "example", directory, ini=queue_ini(directory))
+            marker = "\nPlot saved as %s/" % directory
+            check(outcome(out) == "1" and "ERROR" not in err and marker in out,
+                  "%s: plot queued: %r %r" % (odd, out, err))
+            if marker in out:
+                names.append(out[out.index(marker) + len(marker):].split("\n")[0])
+        first = 0 if odd == "plot999999999.vxg" else 1
+        check(names == ["plot%04d.vxg" % (first + n) for n in range(3)],
+              "%s: names %s" % (odd, names))
+        for name in names:
+            check(queued(directory, name) == HEAD + pen(3, 1, 1) + pen(2, 2, 2) + END,
+                  "%s: %s whole" % (odd, name))
+        check(temp_files(directory) == [], "%s: temporary files deleted" % odd)
 
 
 def test_kb_figure(bin_dir, work):
@@ -252,7 +290,8 @@ def test_plot_mode_question(bin_dir, work):
               "mode question for %r: %r" % (key, out))
         check(os.path.exists(os.path.join(directory, "plot0000.vxg")) == file_written,
               "mode for %r writes a file: %s" % (key, file_written))
-        check(outcome(out) == "1", "mode for %r: outcome %r" % (key, out))
+        # Mode 1 without a display: the window never opened, the plot failed.
+        check(outcome(out) == ("1" if file_written else "0"), "mode for %r: outcome %r" % (key, out))
         if not file_written:
             check("ERROR: CreateWindow() failed: cannot open display\n" in out, "no display message")
 
@@ -308,10 +347,22 @@ def test_hardcopy(bin_dir, work):
                          ini=queue_ini(directory) + "TEMPDIR=%s\nHardCopy=  MyPrint\n" % temp_dir,
                          args=("hardcopy",), program=program)
     temp_path = temp_file(temp_dir)
-    check("\nERROR: Executing DOS command:\n\n   MyPrint '%s'\n\n" % temp_path.replace("'", "'\\''") in err,
+    check("\nERROR: Executing DOS command:\n\n   MyPrint '%s'\n\n"
+          "       the plot is kept in: %s\n" % (temp_path.replace("'", "'\\''"), temp_path) in err,
           "failed command message: %r" % err)
-    check(not os.path.exists(temp_path), "temporary file deleted after a failed command")
+    # The only copy of the plot is kept, whole, for printing later.
+    kept = open(temp_path, "rb").read() if os.path.exists(temp_path) else None
+    check(kept == HEAD + pen(3, 1, 1) + pen(2, 2, 2) + END, "plot kept after a failed command: %r" % kept)
     check(outcome(out) == "0", "failed command outcome: %r" % out)
+    # The next plot of that process id takes the next name; the kept one
+    # stays as it is.
+    code, out, err = run(bin_dir, "example", directory,
+                         ini=queue_ini(directory) + "TEMPDIR=%s\nHardCopy=  MyPrint\n" % temp_dir,
+                         args=("hardcopy",), program=program,
+                         prelude="cp %s %s/TEMP\\$$$.VXG" % (shlex.quote(temp_path), shlex.quote(temp_dir)))
+    second = temp_file(temp_dir)[:-len(".VXG")] + "_1.VXG"
+    check("       the plot is kept in: %s\n" % second in err and os.path.exists(second)
+          and open(temp_file(temp_dir), "rb").read() == kept, "second kept plot: %r" % err)
 
     # An interpreter that cannot start keeps the temporary file.
     code, out, err = run(bin_dir, "example", directory, ini=queue_ini(directory) + "TEMPDIR=%s\n" % temp_dir,
@@ -367,6 +418,52 @@ def test_temporary_file(bin_dir, work):
           "missing directory refused: %r" % err)
     check(not os.path.exists(os.path.join(directory, "plot0000.vxg")), "nothing queued without a metafile")
     check(outcome(out) == "0", "no metafile outcome: %r" % out)
+
+
+def limited_file_size(limit):
+    """A preexec function: files may grow to limit bytes, and a write past
+    it fails with EFBIG instead of raising SIGXFSZ, as on a full disk."""
+    def apply():
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+    return apply
+
+
+def test_full_disk(bin_dir, work):
+    # Writes of the temporary file fail: at a record (a plot longer than
+    # the file's buffer), at the end record or the close (all records
+    # fitted), or at once. One ERROR names the file and the system's reason,
+    # the cut file is removed, nothing is queued and the plot failed.
+    long_size = len(HEAD) + 10 + 2000 * 10 + len(END)
+    cases = [("long", 8192), ("long", long_size - 1), ("example", 46), ("example", 0)]
+    for scene, limit in cases:
+        directory = tempfile.mkdtemp(dir=work)
+        temp_dir = os.path.join(directory, "temp")
+        os.mkdir(temp_dir)
+        with open(os.path.join(directory, "vexil.ini"), "w") as f:
+            f.write(queue_ini(directory) + "TEMPDIR=%s\n" % temp_dir)
+        done = subprocess.run([os.path.join(bin_dir, "vexil_scene"), scene], cwd=directory,
+                              stdin=subprocess.DEVNULL, capture_output=True, env=scene_env(),
+                              preexec_fn=limited_file_size(limit), timeout=30)
+        out, err = done.stdout.decode("latin-1"), done.stderr.decode("latin-1")
+        label = "full disk, %s at %d bytes" % (scene, limit)
+        message = re.escape("\nERROR: Unable to write temporary file: %s/TEMP$" % temp_dir) + \
+            r"\d+\.VXG: File too large\n"
+        check(re.search(message, err) is not None and err.count("ERROR") == 1,
+              "%s: message %r" % (label, err))
+        check(temp_files(temp_dir) == [], "%s: cut file removed: %s" % (label, temp_files(temp_dir)))
+        check(queued(directory) is None and "Plot saved" not in out, "%s: nothing queued" % label)
+        check(done.returncode == 0 and outcome(out) == "0", "%s: outcome %r" % (label, out))
+    # The same limit with room for the whole plot: queued as ever.
+    directory = tempfile.mkdtemp(dir=work)
+    with open(os.path.join(directory, "vexil.ini"), "w") as f:
+        f.write(queue_ini(directory))
+    done = subprocess.run([os.path.join(bin_dir, "vexil_scene"), "long"], cwd=directory,
+                          stdin=subprocess.DEVNULL, capture_output=True, env=scene_env(),
+                          preexec_fn=limited_file_size(long_size), timeout=30)
+    data = queued(directory)
+    check(data is not None and len(data) == long_size and outcome(done.stdout.decode()) == "1",
+          "full disk: a plot that just fits is queued: %r" % done.stderr)
 
 
 def read_until(stream, marker, seconds=30):
@@ -513,6 +610,7 @@ def test_states_and_modes(bin_dir, work):
     code, out, err = run(bin_dir, "screen_and_file", directory, ini=queue_ini(directory))
     check("ERROR: CreateWindow() failed: cannot open display\n" in out, "mode 2 without display message")
     check(queued(directory) == HEAD + pen(3, 1, 1) + pen(2, 2, 2) + END, "mode 2 without display still saves")
+    check(outcome(out) == "0", "mode 2 without display: the plot failed all the same: %r" % out)
 
 
 def test_vextest_mode3(bin_dir, work):
@@ -548,10 +646,11 @@ def main():
     bin_dir = parser.parse_args().bin
     work = tempfile.mkdtemp(prefix="vexil-files-")
     try:
-        for test in (test_metafile_records, test_text_records, test_queue_names, test_kb_figure,
-                     test_save_question, test_plot_mode_question, test_ini_section, test_hardcopy,
-                     test_temporary_file, test_overlapping_plots, test_simultaneous_plots,
-                     test_states_and_modes, test_vextest_mode3):
+        for test in (test_metafile_records, test_text_records, test_queue_names,
+                     test_queue_after_odd_names, test_kb_figure, test_save_question,
+                     test_plot_mode_question, test_ini_section,
+                     test_hardcopy, test_temporary_file, test_full_disk,
+                     test_overlapping_plots, test_simultaneous_plots, test_states_and_modes, test_vextest_mode3):
             test(bin_dir, work)
     finally:
         shutil.rmtree(work, ignore_errors=True)

@@ -86,6 +86,15 @@ static void draw_colour_and_origin(void)
     vexil_plot(2.0f, 3.0f, VEXIL_DRAW);
 }
 
+// More records than one buffer of the metafile holds: 2000 draws of 10
+// bytes, so a write fails at a record, not only at the end.
+static void draw_long(void)
+{
+    vexil_plot(0.0f, 0.0f, VEXIL_MOVE);
+    for (int step = 1; step <= 2000; step++)
+        vexil_plot(static_cast<float>(step % 10), static_cast<float>(step % 8), VEXIL_DRAW);
+}
+
 // Holds the plot open between two records until a key arrives on standard
 // input, so a test can run another plot meanwhile. Returns the key.
 static int16_t hold_plot_open(void)
@@ -120,6 +129,7 @@ static const Scene scenes[] = {
     {"window_first", 3, draw_window_first},
     {"text", 3, draw_text},
     {"colour_and_origin", 3, draw_colour_and_origin},
+    {"long", 3, draw_long},
     {"ask", 0, draw_example},
     {"screen_and_file", 2, draw_example},
     {"paused", 3, draw_paused},

@@ -171,7 +171,9 @@ static bool run_interactive(void)
         }
     }
     end_map_plot();
-    return true;
+    // A map whose window could not be opened was never shown; the library
+    // has said why.
+    return vexil_plot_outcome() == 1;
 }
 
 bool run_map_display(void)

@@ -64,9 +64,10 @@ void vexil_fill_rect(float x1, float y1, float x2, float y2, int16_t colour);
 // How the last plot ended with pen code 999 fared: 1 when it needed no file
 // (plot mode 1), or its metafile was completed and then printed (the
 // HARDCOPY command ended with exit code 0), copied into the plot queue, or
-// discarded at the save question; 0 when its metafile could not be opened,
-// written or completed, the command did not start or ended with another
-// exit code, or the copy into the queue failed. 1 before any plot ended.
+// discarded at the save question; 0 when its window (plot modes 1 and 2)
+// could not be opened, its metafile could not be opened, written or
+// completed, the command did not start or ended with another exit code, or
+// the copy into the queue failed. 1 before any plot ended.
 int16_t vexil_plot_outcome(void);
 
 // Chooses what a saved plot becomes: non-zero runs the HARDCOPY command on

@@ -40,6 +40,7 @@ int16_t vexil_begin(int16_t mode)
         mode = ask_plot_mode();
     s.plot_mode = mode;
     s.file_plot = (mode == 2 || mode == 3) ? 1 : 0;
+    s.window_failed = 0;
     if (mode == 2 || mode == 3)
         vexil_open_temp_file(); // on failure the first record lowers the plot to mode 1
 
@@ -62,8 +63,10 @@ int16_t vexil_begin(int16_t mode)
 
     if (mode == 3) {
         vexil_window_closed = 1; // no window: the waiting calls return at once
-    } else if (!vexil_open_window() && mode == 2) {
-        s.plot_mode = 3;
+    } else if (!vexil_open_window()) {
+        s.window_failed = 1;
+        if (mode == 2)
+            s.plot_mode = 3;
     }
     return 1;
 }
@@ -81,16 +84,20 @@ static void end_plot(void)
     // A plot begun for a file that lost its metafile on the way (now mode 1)
     // has failed; vexil_finish_file sets the outcome of the others.
     s.plot_outcome = s.file_plot ? 0 : 1;
-    if (s.plot_mode != 2 && s.plot_mode != 3)
-        return;
-    int16_t save = 1;
-    if (s.prompt_flag) {
-        printf("\n%s the current plot? (Y/n)", s.hardcopy_flag ? "Hardcopy" : "Save");
-        int key = platform_read_key();
-        printf("\n");
-        save = (key == 13 || key == 'Y' || key == 'y') ? 1 : 0;
+    if (s.plot_mode == 2 || s.plot_mode == 3) {
+        int16_t save = 1;
+        if (s.prompt_flag) {
+            printf("\n%s the current plot? (Y/n)", s.hardcopy_flag ? "Hardcopy" : "Save");
+            int key = platform_read_key();
+            printf("\n");
+            save = (key == 13 || key == 'Y' || key == 'y') ? 1 : 0;
+        }
+        vexil_finish_file(save);
     }
-    vexil_finish_file(save);
+    // A plot meant for the screen that never showed has failed, whatever
+    // became of its file.
+    if (s.window_failed)
+        s.plot_outcome = 0;
 }
 
 // Makes the point (x, y) the new origin: the world window moves by it.

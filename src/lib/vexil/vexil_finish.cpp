@@ -1,6 +1,7 @@
 // The end of a plot written to a file: the end record, then the hardcopy
 // command or the copy into the plot queue under the next free plotNNNN.vxg,
-// then the temporary file is deleted; and the outcome of the last ended plot.
+// then the temporary file is deleted (kept when the command failed, as the
+// only copy of the plot); and the outcome of the last ended plot.
 // Messages go to the standard error stream, the "Plot saved" lines to the
 // standard output.
 #include "vexil_metafile.h"
@@ -12,17 +13,20 @@
 #include "paths.h"
 #include "textio.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <strings.h>
+#include <vector>
 #include <sys/stat.h>
 
 constexpr char QUEUE_PREFIX[] = "plot";
 constexpr size_t QUEUE_PREFIX_LENGTH = 4;
 constexpr char QUEUE_MASK[] = "*.vxg";
-// Numbers read from queue names stop here, so the next one still fits.
+// The largest number the library writes into a queue name; a larger number
+// read from a name is no number of a queued plot (a time stamp, say).
 constexpr int32_t LARGEST_QUEUE_NUMBER = 999999999;
 // Names that exist although the scan did not count them (a directory, a
 // file that appeared meanwhile) are stepped over, this many at most.
@@ -31,19 +35,22 @@ constexpr int MAXIMUM_NAME_STEPS = 1000;
 // failed; each program that queues at the same moment can take one name.
 constexpr int MAXIMUM_QUEUE_ATTEMPTS = 1000;
 
-// Reads the decimal digits after "plot" in a queue file name. Returns the
-// number, or 0 when no digit follows: such a name counts as the number
-// before it, which never raises the largest, and as 0 when it is the first.
-static int32_t queue_number_of(const char *name)
+// Reads the decimal digits after "plot" in a queue file name into number.
+// Returns false when no digit follows or the number passes the largest: no
+// plot number can be read from such a name.
+static bool read_queue_number(const char *name, int32_t *number)
 {
     const char *digit = name + QUEUE_PREFIX_LENGTH;
-    int64_t number = 0;
+    if (*digit < '0' || *digit > '9')
+        return false;
+    int64_t value = 0;
     for (; *digit >= '0' && *digit <= '9'; digit++) {
-        number = number * 10 + (*digit - '0');
-        if (number > LARGEST_QUEUE_NUMBER)
-            return LARGEST_QUEUE_NUMBER;
+        value = value * 10 + (*digit - '0');
+        if (value > LARGEST_QUEUE_NUMBER)
+            return false;
     }
-    return static_cast<int32_t>(number);
+    *number = static_cast<int32_t>(value);
+    return true;
 }
 
 static int set_queue_path(int32_t number)
@@ -52,6 +59,38 @@ static int set_queue_path(int32_t number)
     int length = snprintf(s.queue_path, sizeof s.queue_path, "%splot%04d.vxg", s.plot_queue,
                           static_cast<int>(number));
     return length > 0 && static_cast<size_t>(length) < sizeof s.queue_path ? 0 : -1;
+}
+
+// Sets the queue number and path to the first number from start on that no
+// queue entry bears (taken, sorted) and whose name is free; when the
+// numbers run out past the largest, the search goes on from 0, so a queue
+// whose top number is taken still gets a free name. Returns 0, or -1 when
+// the path does not fit or no free name was found.
+static int16_t take_free_number(int32_t start, const std::vector<int32_t> &taken)
+{
+    VexilState &s = vexil_state;
+    int32_t number = start;
+    bool searched_from_zero = false;
+    for (int step = 0; step < MAXIMUM_NAME_STEPS;) {
+        if (number > LARGEST_QUEUE_NUMBER) {
+            if (searched_from_zero)
+                return -1;
+            number = 0;
+            searched_from_zero = true;
+        }
+        if (std::binary_search(taken.begin(), taken.end(), number)) {
+            number++;
+            continue;
+        }
+        s.queue_number = number;
+        if (set_queue_path(number) != 0)
+            return -1;
+        if (!platform_file_exists(s.queue_path))
+            return 0;
+        step++;
+        number++;
+    }
+    return -1;
 }
 
 // Chooses the queue name as vexil_next_queue_name does, but never a number
@@ -70,6 +109,7 @@ static int16_t choose_queue_name(int32_t lowest)
     std::string pattern = std::string(s.plot_queue) + QUEUE_MASK;
 
     DirSearchResult found = {nullptr, 0};
+    std::vector<int32_t> taken;
     int32_t largest = -1;
     s.queue_total = 0;
     if (platform_dir_search(pattern.c_str(), &found) > 0) {
@@ -78,26 +118,20 @@ static int16_t choose_queue_name(int32_t lowest)
             if (strncasecmp(entry.name, QUEUE_PREFIX, QUEUE_PREFIX_LENGTH) != 0)
                 continue;
             s.queue_total += entry.size;
-            int32_t number = queue_number_of(entry.name);
+            // A name without a number counts as the number before it, 0
+            // for the first: it never raises the largest above 0.
+            int32_t number = 0;
+            if (read_queue_number(entry.name, &number))
+                taken.push_back(number);
             if (number > largest)
                 largest = number;
         }
     }
     platform_dir_search_free(&found);
+    std::sort(taken.begin(), taken.end());
 
-    s.queue_number = largest < 0 ? 0 : largest + 1;
-    if (s.queue_number < lowest)
-        s.queue_number = lowest;
-    if (set_queue_path(s.queue_number) != 0)
-        return -1;
-    for (int step = 0; step < MAXIMUM_NAME_STEPS && platform_file_exists(s.queue_path); step++) {
-        if (s.queue_number >= LARGEST_QUEUE_NUMBER)
-            break;
-        s.queue_number++;
-        if (set_queue_path(s.queue_number) != 0)
-            return -1;
-    }
-    return 0;
+    int32_t next = largest < 0 ? 0 : largest + 1;
+    return take_free_number(next < lowest ? lowest : next, taken);
 }
 
 int16_t vexil_next_queue_name(void)
@@ -174,7 +208,7 @@ static int copy_into_queue(void)
         s.queue_total += plot_size;
         if (platform_copy_file_new(s.temp_path, s.queue_path) == 0)
             return 0;
-        if (errno != EEXIST || s.queue_number >= LARGEST_QUEUE_NUMBER)
+        if (errno != EEXIST)
             break;
         lowest = s.queue_number + 1;
     }
@@ -187,24 +221,35 @@ static int copy_into_queue(void)
 int16_t vexil_finish_file(int16_t save)
 {
     VexilState &s = vexil_state;
+    // A plot whose file was lost on the way has no metafile and is reported.
+    if (s.metafile == nullptr)
+        return -1;
     unsigned char end_record[2];
     vexil_store_int16(end_record, VXG_TAG_END);
-    bool complete = s.metafile != nullptr && platform_write(s.metafile, end_record, 2) == 0;
-    if (s.metafile != nullptr && platform_close(s.metafile) != 0)
-        complete = false;
-    s.metafile = nullptr;
-    // An incomplete plot is neither printed nor queued; its file stays.
-    if (!complete)
+    if (platform_write(s.metafile, end_record, 2) != 0) {
+        vexil_discard_cut_metafile(errno);
         return -1;
+    }
+    FILE *metafile = s.metafile;
+    s.metafile = nullptr;
+    if (platform_close(metafile) != 0) {
+        vexil_discard_cut_metafile(errno);
+        return -1;
+    }
 
     if (save != 0) {
         int outcome = s.hardcopy_flag ? run_hardcopy() : copy_into_queue();
         if (outcome < 0)
             return -1;
-        s.plot_outcome = (outcome == 0) ? 1 : 0;
-    } else {
-        s.plot_outcome = 1;
+        if (outcome > 0) {
+            // The command ran and failed: the file is the only copy of the
+            // plot, kept for printing later with any driver.
+            fprintf(stderr, "       the plot is kept in: %s\n", s.temp_path);
+            s.plot_outcome = 0;
+            return -1;
+        }
     }
+    s.plot_outcome = 1;
     if (remove(s.temp_path) != 0) {
         fprintf(stderr, "\nERROR: Unable to delete temporary file: %s\n", s.temp_path);
         return -1;

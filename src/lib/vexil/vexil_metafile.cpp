@@ -1,6 +1,7 @@
 // Writing the plot metafile: the temporary file and the records that
 // vexil_plot writes, each built at its byte offsets and written whole. A
-// write that fails closes the file and the plot goes on on screen only.
+// write that fails is reported, the cut file removed, and the plot goes on
+// on screen only.
 #include "vexil_metafile.h"
 #include "vexil_display_list.h"
 #include "vexil_state.h"
@@ -10,6 +11,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 
 // Names tried for one plot before giving up: the process's own name, then
@@ -58,16 +60,28 @@ int16_t vexil_open_temp_file(void)
     return -1;
 }
 
-// Writes one whole record. On failure (or with no metafile) the file is
-// closed and the plot carries on in plot mode 1, silently.
+void vexil_discard_cut_metafile(int reason)
+{
+    VexilState &s = vexil_state;
+    if (s.metafile != nullptr)
+        fclose(s.metafile);
+    s.metafile = nullptr;
+    fprintf(stderr, "\nERROR: Unable to write temporary file: %s: %s\n", s.temp_path,
+            strerror(reason));
+    // A file without its end record is of no use to any driver.
+    remove(s.temp_path);
+}
+
+// Writes one whole record. On failure the file is reported and removed (a
+// metafile that never opened has been reported already) and the plot
+// carries on in plot mode 1.
 static void write_record(const unsigned char *record, size_t size)
 {
     VexilState &s = vexil_state;
     if (s.metafile != nullptr && platform_write(s.metafile, record, size) == 0)
         return;
     if (s.metafile != nullptr)
-        fclose(s.metafile);
-    s.metafile = nullptr;
+        vexil_discard_cut_metafile(errno);
     s.plot_mode = 1;
 }
 

@@ -34,15 +34,23 @@ int16_t vexil_open_temp_file(void);
 bool vexil_write_pending(void);
 
 // Writes one pen record (code as passed, x and y as passed) in plot modes 2
-// and 3. A failed write closes the metafile and lowers the plot to mode 1.
+// and 3. A failed write discards the cut metafile (vexil_discard_cut_metafile)
+// and lowers the plot to mode 1.
 void vexil_write_plot_record(int16_t code, float x, float y);
+
+// After a failed write or close of the temporary metafile: closes it if it
+// is still open, prints "Unable to write temporary file" with its path and
+// the system's text for reason (an errno value) on the standard error
+// stream, and removes the cut file.
+void vexil_discard_cut_metafile(int reason);
 
 // Ends a plot of mode 2 or 3: end record, close, then with save 1 the
 // hardcopy command or the copy into the plot queue, then the temporary file
-// is deleted. Returns 0, or -1 when the command could not start, the copy
-// or the deletion failed, or the file could not be completed (the temporary
-// file then stays, except after a failed deletion). Sets the plot outcome
-// to 1 once the plot is printed, queued or discarded, to 0 when the command
+// is deleted. Returns 0, or -1 when the file could not be completed (it is
+// then reported and removed), the command could not start or ended with a
+// non-zero exit code (the file stays, the second case names it), or the
+// copy (the file stays) or the deletion failed. Sets the plot outcome to 1
+// once the plot is printed, queued or discarded, to 0 when the command
 // ended with a non-zero exit code; leaves it as it was otherwise.
 int16_t vexil_finish_file(int16_t save);
 

@@ -63,6 +63,7 @@ struct VexilState {
     int16_t line_type;
     int16_t line_type_pending;
     int16_t file_plot;             // the open plot was begun in plot mode 2 or 3
+    int16_t window_failed;         // the open plot's window could not be opened
     int16_t plot_outcome;          // vexil_plot_outcome of the last ended plot
 };
 
