@@ -68,11 +68,11 @@ static bool write_records(FILE *fp)
     return written && platform_flush(fp) == 0;
 }
 
-// Writes the temporary file of a save, loaded or not (see
-// stage_event_database).
-static bool stage_database(bool final, StagedDatabase *staged)
+bool stage_event_database(bool final, StagedDatabase *staged)
 {
     staged->stream = nullptr;
+    if (!database_loaded)
+        return false;
     temporary_name(staged->temporary, sizeof staged->temporary);
     FILE *fp = nullptr;
     if (final) {
@@ -94,12 +94,6 @@ static bool stage_database(bool final, StagedDatabase *staged)
     staged->stream = fp;
     staged->identity = {static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)};
     return true;
-}
-
-bool stage_event_database(bool final, StagedDatabase *staged)
-{
-    staged->stream = nullptr;
-    return database_loaded && stage_database(final, staged);
 }
 
 bool commit_event_database(StagedDatabase *staged, bool final)
@@ -136,13 +130,6 @@ bool held_database_identity(DatabaseIdentity *identity)
 bool event_database_loaded(void)
 {
     return database_loaded;
-}
-
-// One attempt to write the database. Returns false when it was not written.
-static bool write_database_once(void)
-{
-    StagedDatabase staged;
-    return stage_database(false, &staged) && commit_event_database(&staged, false);
 }
 
 // Reads one database line into *record. Returns false when the line does not
@@ -291,7 +278,12 @@ bool load_event_database(void)
     // before any printout is taken whose event it could not keep. It is
     // then still as found, so a second name given to it goes again: a
     // refused start that is tried again and again leaves no file behind.
-    if (!write_database_once()) {
+    // A run that died may have left printouts whose events the database as
+    // found holds: they go before this save gives the database a new file.
+    settle_printout_journal(&found);
+    database_loaded = true;
+    if (!save_noted_printouts_once()) {
+        database_loaded = false;
         if (kept[0] != '\0')
             remove(kept);
         end_map_plot();
@@ -300,7 +292,5 @@ bool load_event_database(void)
     }
     if (kept[0] != '\0')
         console_printf("WARNING: Event database kept as found in: %s\n", kept);
-    database_loaded = true;
-    settle_printout_journal(&found);
     return true;
 }

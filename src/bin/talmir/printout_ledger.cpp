@@ -400,10 +400,22 @@ void settle_printout_journal(const DatabaseIdentity *found)
         walk_journal(fp, found, true);
     }
     fclose(fp);
-    // The database was saved again at the load: those not deleted are named
-    // anew, for the database as it is now.
-    DatabaseIdentity now = {0, 0};
-    if (noted_count > 0 && held_database_identity(&now) && write_journal(&now, &now))
-        return;
-    remove_journal();
+}
+
+bool save_noted_printouts_once(void)
+{
+    StagedDatabase staged;
+    if (!stage_event_database(false, &staged))
+        return false;
+    DatabaseIdentity old = {0, 0};
+    if (noted_count > 0 &&
+        (!held_database_identity(&old) || !write_journal(&old, &staged.identity))) {
+        discard_staged_database(&staged);
+        return false;
+    }
+    if (!commit_event_database(&staged, false))
+        return false;
+    if (noted_count == 0)
+        remove_journal();
+    return true;
 }

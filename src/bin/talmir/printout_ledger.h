@@ -42,11 +42,16 @@ bool printouts_waiting_for_save(void);
 bool read_printout_identity(const char *path, PrintoutIdentity *identity);
 
 // At the load, once the database found (of identity *found) was read and
-// saved again: the journal of a run that died is read; the printouts it
-// names whose events the database as found holds are deleted, and the
-// journal goes. Those that cannot be deleted are noted as saved, in a
-// journal for the database as saved now.
+// before it is saved again: the journal of a run that died is read, and the
+// printouts it names whose events the database as found holds are deleted.
+// Those that cannot be deleted are noted as saved. The journal stays until
+// save_noted_printouts_once replaces or removes it.
 void settle_printout_journal(const DatabaseIdentity *found);
+
+// The save at the load: one attempt, with a journal for the printouts noted
+// (saved, not yet deleted), or none left when there are none. Returns false,
+// the database and the journal as they were, when it failed.
+bool save_noted_printouts_once(void);
 
 // Saves the database with the noted printouts (see checkpoint_event_database
 // and finish_event_database) and deletes them once it is saved. Returns

@@ -1,0 +1,316 @@
+#!/usr/bin/python3
+"""TALMIR loses no event to a full disk or a crash, and stores none twice.
+
+A printout is deleted only after a save that holds its event. On a full
+disk (a small tmpfs mounted here, as root) the display leaves the printouts
+under their own names, warns once, still draws their events, and takes
+them when the disk has room again; a run that ends while the disk is full
+ends with an ERROR and exit code 1, the printouts left. Batch runs killed
+at random moments while printouts wait lose no event and store none twice.
+The states a run can die in (a printout claimed, its event saved or not,
+the journal beside the database naming the new database file or not) are
+written here by hand, and the next start takes each event exactly once.
+Events dated outside 1970-2069, which the database's two-digit years cannot
+hold, are refused with a warning. A printout TALMIR may not read is left
+alone, not renamed, with one warning (run as user 65534 through setpriv).
+The display cases run under Xvfb.
+"""
+import os
+import pty
+import random
+import shutil
+import stat
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import talmir_batch_test as batch  # noqa: E402
+import talmir_database_test as database  # noqa: E402
+import talmir_display_test as display  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'common'))
+from checks import check  # noqa: E402
+
+HEADER = "10 = Date Format (10 = DOY, 4 = Month/Day)"
+NOT_SAVED = "WARNING: Event database not saved yet"
+
+
+def event(number):
+    """(PRT printout text, talmir.evn line) of event number n: 2024-06-15
+    from 00:00 on, one a minute, each at its own place."""
+    hour, minute = divmod(number, 60)
+    lat_minutes, lon_minutes = 2.0 * (number % 25), 2.0 * (number // 25)
+    row = (2024, 6, 15, hour, minute, 0.0, 45, lat_minutes, 120, lon_minutes, 10.0, 3.0)
+    line = batch.evn_line(10, 2024, 6, 15, hour, minute, 0.0, 45 + lat_minutes / 60,
+                          -(120 + lon_minutes / 60), 10.0, 3.0)
+    return batch.prt_printout([row], west=True), line
+
+
+def place(number):
+    return 45 + 2.0 * (number % 25) / 60, -(120 + 2.0 * (number // 25) / 60)
+
+
+def start_display(run, args):
+    """The display with a pseudo-terminal for its keys (process.keys)."""
+    env = dict(os.environ)
+    env.pop("SUDS_ETC", None)
+    out = open(os.path.join(run.dir, "out.txt"), "w")
+    keys, console = pty.openpty()
+    process = subprocess.Popen([run.talmir] + args, cwd=run.dir, env=env, stdin=console,
+                               stdout=out, stderr=subprocess.STDOUT)
+    os.close(console)
+    process.keys = keys
+    time.sleep(1.5)
+    return process
+
+
+def output_of(run):
+    with open(os.path.join(run.dir, "out.txt")) as f:
+        return f.read()
+
+
+def fill(disk):
+    """Fills the file system of disk up to the last byte."""
+    with open(os.path.join(disk, "filler"), "wb", buffering=0) as f:
+        try:
+            while True:
+                f.write(b"\0" * 4096)
+        except OSError:
+            pass
+
+
+def circles_at(records, places):
+    """The places (latitude, longitude) that a circle is centred on in the
+    metafile records: each circle begins with its radius line from the centre
+    up, a move then a draw at the same x."""
+    pens = [(tag, values) for tag, values in records if tag in (2, 3)]
+    centres = [(x1, y1) for (t1, (x1, y1)), (t2, (x2, y2)) in zip(pens, pens[1:])
+               if t1 == 3 and t2 == 2 and x1 == x2 and y2 > y1]
+    found = []
+    for lat, lon in places:
+        x, y = batch.project(45.0, -120.0, 5.0 / 4, lat, lon)
+        found.append(any(abs(cx - x) < 1e-5 and abs(cy - y) < 1e-5 for cx, cy in centres))
+    return found
+
+
+def test_full_disk_on_display(bindir):
+    run = batch.Run(bindir, {})
+    disk = os.path.join(run.dir, "disk")
+    os.mkdir(disk)
+    if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=256k", "tmpfs", disk],
+                      capture_output=True).returncode != 0:
+        print("skipped: no tmpfs can be mounted here")
+        run.done()
+        return
+    try:
+        full_disk_on_display(run, disk)
+    finally:
+        subprocess.run(["umount", disk], capture_output=True)
+    run.done()
+
+
+def full_disk_on_display(run, disk):
+    database_path = os.path.join(disk, "talmir.evn")
+    process = start_display(run, [database_path])
+    fill(disk)
+    for number in range(20):
+        display.drop_by_rename(run, "p%02d.prt" % number, event(number)[0])
+    time.sleep(3.0)
+    names = ["p%02d.prt" % number for number in range(20)]
+    check(sorted(os.listdir(run.events)) == names,
+          "full disk: printouts in the event directory %s" % sorted(os.listdir(run.events)))
+    check(open(database_path).read().splitlines() == [HEADER], "full disk: database changed")
+
+    # The map still shows the events read: a hardcopy has a circle at each.
+    display.send(process, b"h")
+    check(display.wait_for(lambda: os.path.exists(run.kept), 10.0), "full disk: no hardcopy")
+    if os.path.exists(run.kept):
+        time.sleep(0.5)
+        found = circles_at(batch.read_metafile(run.kept), [place(n) for n in range(20)])
+        check(all(found), "full disk: events not drawn %s" % found)
+
+    # Room again: the printouts are taken, each event stored once.
+    os.remove(os.path.join(disk, "filler"))
+    check(display.wait_for(lambda: os.listdir(run.events) == [], 4.0),
+          "room again: printouts left %s" % os.listdir(run.events))
+    expected = [HEADER] + [event(number)[1] for number in reversed(range(20))]
+    check(display.wait_for(lambda: open(database_path).read().splitlines() == expected, 2.0),
+          "room again: database %s" % open(database_path).read().splitlines())
+
+    # Full again when the run ends: ERROR, exit code 1, the printouts left.
+    fill(disk)
+    for number in range(20, 23):
+        display.drop_by_rename(run, "p%02d.prt" % number, event(number)[0])
+    time.sleep(2.0)
+    display.send(process, b"\x1b")
+    code = display.wait_end(process)
+    text = output_of(run)
+    check(code == 1 and "ERROR: Write error on file: %s\n" % database_path in text,
+          "full at the end: exit %s\n%s" % (code, text))
+    check(sorted(os.listdir(run.events)) == ["p20.prt", "p21.prt", "p22.prt"],
+          "full at the end: printouts %s" % os.listdir(run.events))
+    check(open(database_path).read().splitlines() == expected, "full at the end: database changed")
+    check(text.count(NOT_SAVED) == 2, "full at the end: warnings\n%s" % text)
+
+
+def test_sigkill_at_random_moments(bindir):
+    # Printouts wait; a batch run starts and is killed at a random moment of
+    # its life; more printouts come; again. A last run that is not killed
+    # takes what is left. Every event is then stored exactly once.
+    run = batch.Run(bindir, {}, ["HARDCOPY = /bin/true"])
+    rng = random.Random(26)
+    expected = []
+    began = time.monotonic()
+    code, out, _ = run.run()
+    lifetime = time.monotonic() - began
+    check(code == 0, "random kills: first run %d %s" % (code, out))
+    for _ in range(80):
+        for _ in range(rng.randint(1, 6)):
+            text, line = event(len(expected))
+            display.drop_by_rename(run, "e%03d.prt" % len(expected), text)
+            expected.append(line)
+        process = subprocess.Popen([run.talmir, "/B"], cwd=run.dir, env=run.environment(),
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        time.sleep(rng.uniform(0.0, 1.5 * lifetime))
+        process.kill()
+        process.wait()
+    code, out, _ = run.run()
+    check(code == 0 and os.listdir(run.events) == [],
+          "random kills: last run %d, left %s\n%s" % (code, os.listdir(run.events), out))
+    stored = run.database()[1:]
+    check(len(stored) == len(set(stored)),
+          "random kills: stored twice %s" % sorted(l for l in stored if stored.count(l) > 1))
+    check(sorted(stored) == sorted(expected),
+          "random kills: lost %s" % sorted(set(expected) - set(stored)))
+    run.done()
+
+
+def dead_process_id():
+    process = subprocess.Popen(["true"])
+    process.wait()
+    return process.pid
+
+
+def write_journal(path, old, new, entries):
+    """The journal of the printouts taken: the database file before and
+    after the save (device, inode), then per printout its flag (S saved
+    before, N in the new file only), identity and both names in hex."""
+    lines = ["TALMIR printouts taken", "old %d %d" % old, "new %d %d" % new]
+    for flag, own, claimed in entries:
+        status = os.lstat(claimed if os.path.exists(claimed) else own)
+        seconds, nanoseconds = divmod(status.st_mtime_ns, 10 ** 9)
+        lines.append("%s %d %d %d %d %d %s %s" % (
+            flag, status.st_dev, status.st_ino, status.st_size, seconds, nanoseconds,
+            own.encode().hex(), claimed.encode().hex()))
+    lines.append("end")
+    with open(path, "w") as f:
+        f.write("\n".join(lines) + "\n")
+
+
+def test_states_of_a_run_that_died(bindir):
+    # Each case: a printout claimed by a run that died, whether the database
+    # holds its event, and what the journal says of the database file. The
+    # next start stores its event once and removes the claimed file.
+    dead = dead_process_id()
+    cases = [("saved, journal names the database", True, "new"),
+             ("saved before, journal names it as the old file", True, "old-saved"),
+             ("not saved, journal names a database never put in place", False, "other"),
+             ("not saved, no journal", False, None),
+             ("saved, claimed file given back under its own name", True, "new-own")]
+    for name, saved, journal in cases:
+        run = batch.Run(bindir, {})
+        text, line = event(7)
+        database_path = os.path.join(run.dir, "talmir.evn")
+        with open(database_path, "w") as f:
+            f.write("\n".join([HEADER] + ([line] if saved else [])) + "\n")
+        own = os.path.join(run.events, "a.prt")
+        claimed = "%s.%d.claimed" % (own, dead)
+        with open(own if journal == "new-own" else claimed, "w") as f:
+            f.write(text)
+        status = os.stat(database_path)
+        here = (status.st_dev, status.st_ino)
+        elsewhere = (status.st_dev, status.st_ino + 1000003)
+        if journal is not None:
+            old, new, flag = {"new": (elsewhere, here, "N"), "new-own": (elsewhere, here, "N"),
+                              "old-saved": (here, elsewhere, "S"),
+                              "other": (here, elsewhere, "N")}[journal]
+            write_journal(database_path + ".taken", old, new, [(flag, own, claimed)])
+        code, out, _ = run.run()
+        check(code == 0 and os.listdir(run.events) == [],
+              "%s: exit %d, left %s\n%s" % (name, code, os.listdir(run.events), out))
+        check(run.database() == [HEADER, line], "%s: database %s" % (name, run.database()))
+        check(not os.path.exists(database_path + ".taken"), "%s: journal left" % name)
+        run.done()
+
+    # A printout claimed by a process that still runs is not taken.
+    run = batch.Run(bindir, {})
+    claimed = os.path.join(run.events, "a.prt.%d.claimed" % os.getpid())
+    with open(claimed, "w") as f:
+        f.write(event(1)[0])
+    code, _, _ = run.run()
+    check(code == 0 and os.listdir(run.events) == [os.path.basename(claimed)] and
+          run.database() == [HEADER], "live claim: %s %s" % (os.listdir(run.events), run.database()))
+    run.done()
+
+
+def test_years_the_database_cannot_hold(bindir):
+    # Dated 2094 or 1960 the event would come back from the database as 1994
+    # or 2060: refused with a warning naming the printout and the year, the
+    # printout removed. 1970 and 2069 are stored as ever.
+    run = batch.Run(bindir, {"EVENT_FILE_MASK": "*.evt"})
+    years = {"late.evt": 2094, "early.evt": 1960, "first.evt": 1970, "last.evt": 2069}
+    for name, year in years.items():
+        run.drop(name, batch.summary_printout(year, 3, 1, 12, 0, 0.0, 45.5, -120.25, 10.0, 3.0))
+    with open(os.path.join(run.dir, "talmir.evn"), "w") as f:
+        f.write(HEADER + "\n" + batch.evn_line(10, 2024, 1, 1, 0, 0, 0.0, 45, -120, 5, 2) + "\n")
+    code, out, _ = run.run()
+    check(code == 0 and os.listdir(run.events) == [], "years: exit %d %s\n%s"
+          % (code, os.listdir(run.events), out))
+    for name, year in years.items():
+        warning = "WARNING: Event year %d cannot be stored, printout removed: %s\n" % (
+            year, os.path.join(run.events, name))
+        check((warning in out) == (year in (1960, 2094)), "years: %s\n%s" % (name, out))
+    check(run.database() == [HEADER,
+                             batch.evn_line(10, 2069, 3, 1, 12, 0, 0.0, 45.5, -120.25, 10.0, 3.0),
+                             batch.evn_line(10, 2024, 1, 1, 0, 0, 0.0, 45, -120, 5, 2),
+                             batch.evn_line(10, 1970, 3, 1, 12, 0, 0.0, 45.5, -120.25, 10.0, 3.0)],
+          "years: database %s" % run.database())
+    run.done()
+
+
+def test_unreadable_printout_left_alone(bindir):
+    # A printout TALMIR's user may not read: one warning, and the file is not
+    # renamed back and forth (its change time stays); the readable one
+    # beside it is taken.
+    prefix = database.unprivileged_prefix()
+    if prefix is None:
+        print("skipped: running as root without setpriv, file modes bind no one")
+        return
+    run = batch.Run(bindir, {})
+    run.drop("closed.prt", event(1)[0])
+    run.drop("open.prt", event(2)[0])
+    closed = os.path.join(run.events, "closed.prt")
+    os.chmod(closed, 0o000)
+    for folder in (run.dir, run.events):
+        os.chmod(folder, 0o777)
+    changed = os.stat(closed).st_ctime_ns
+    time.sleep(0.05)
+    code, out, _ = run.run(prefix=prefix)
+    check(code == 0 and os.listdir(run.events) == ["closed.prt"],
+          "unreadable: exit %d, left %s\n%s" % (code, os.listdir(run.events), out))
+    check(out.count("WARNING: Unable to read printout, will retry: %s\n" % closed) == 1,
+          "unreadable: warning\n%s" % out)
+    check(os.stat(closed).st_ctime_ns == changed and stat.S_IMODE(os.stat(closed).st_mode) == 0,
+          "unreadable: the printout was renamed or changed")
+    check(run.database() == [HEADER, event(2)[1]], "unreadable: database %s" % run.database())
+    run.done()
+
+
+def main():
+    batch.run_tests((test_years_the_database_cannot_hold, test_states_of_a_run_that_died,
+                     test_unreadable_printout_left_alone, test_sigkill_at_random_moments,
+                     test_full_disk_on_display), on_display=True)
+
+
+if __name__ == "__main__":
+    main()
