@@ -1019,6 +1019,92 @@ def test_display_plot_mode_3(tmp):
           (waveform[:1], first))
 
 
+def test_trigger_ratios_the_display_cannot_draw(tmp):
+    """A TRIGGER_RATIO or DETRIGGER_RATIO that is not a positive number, or
+    whose display scale 3.5 / (3 x ratio) or threshold line is not finite, is
+    refused with a warning naming the key and the value, and the value in
+    force before it stays: the picks and the plot are those of that value,
+    with every coordinate finite. Valid values are drawn as before."""
+    etc = os.path.join(tmp, 'etc')
+    plots = os.path.join(tmp, 'plots')
+    os.mkdir(etc)
+    os.mkdir(plots)
+    saver = os.path.join(tmp, 'save')
+    with open(saver, 'w') as f:
+        f.write('#!/bin/sh\ncp "$1" \'%s\'/plot.vxg\n' % plots)
+    os.chmod(saver, 0o755)
+    vexil = '[2.X_VEXIL]\nHARDCOPY=%s\nTEMPDIR=%s\n' % (saver, tmp)
+    image = trace_structures('PICK', ref.burst_trace(400, start=1000))
+    path = os.path.join(tmp, 'ratio.sud')
+
+    def display(settings):
+        """Output, the threshold lines (y of each) and all coordinates drawn."""
+        write(path, image)
+        plot = os.path.join(plots, 'plot.vxg')
+        if os.path.exists(plot):
+            os.remove(plot)
+        code, out, err = run('/D', '/P3', path, etc=etc, ini=vexil + '[NESKAR]\n' + settings)
+        if code != 0 or not os.path.exists(plot):
+            return out + err, None, []
+        records = vxg_records(read(plot))
+        lines = [s[2][1] for s in segments(records) if s[0] == 8 and s[1] == 7]
+        points = [v for code, values in records if code not in (32001, 32002)
+                  for v in values]
+        return out, lines, points
+
+    def picks():
+        """The Features written, their time of pick (the clock) left out."""
+        bodies = [bytearray(b) for _, _, b, _ in features(walk(read(path)), len(image))]
+        for body in bodies:
+            struct.pack_into('<i', body, 40, 0)
+        return bodies
+
+    _, default_lines, _ = display('')
+    check(default_lines is not None and near(default_lines, (1.4166666, 0.5416666)),
+          'default threshold lines', default_lines)
+    default_picks = picks()
+    check(len(default_picks) == 2, 'P and coda picked', default_picks)
+    # (INI lines, the refused key and value as the warning shows them)
+    refused = [
+        ('TRIGGER_RATIO\n', 'TRIGGER_RATIO', ''),
+        ('TRIGGER_RATIO=\n', 'TRIGGER_RATIO', ''),
+        ('TRIGGER_RATIO=ABC\n', 'TRIGGER_RATIO', 'ABC'),
+        ('TRIGGER_RATIO=0\n', 'TRIGGER_RATIO', '0'),
+        ('TRIGGER_RATIO=-0\n', 'TRIGGER_RATIO', '-0'),
+        ('TRIGGER_RATIO=1E-45\n', 'TRIGGER_RATIO', '1E-45'),
+        ('TRIGGER_RATIO=1E-40\n', 'TRIGGER_RATIO', '1E-40'),
+        ('TRIGGER_RATIO=3.4E-39\n', 'TRIGGER_RATIO', '3.4E-39'),
+        ('TRIGGER_RATIO=-3\n', 'TRIGGER_RATIO', '-3'),
+        ('DETRIGGER_RATIO=-3\n', 'DETRIGGER_RATIO', '-3'),
+        ('DETRIGGER_RATIO=0\n', 'DETRIGGER_RATIO', '0'),
+        ('DETRIGGER_RATIO=1E-40\n', 'DETRIGGER_RATIO', '1E-40'),
+        # The detrigger line of this pair would lie beyond the float range.
+        ('TRIGGER_RATIO=1E-30\nDETRIGGER_RATIO=3E9\n', 'DETRIGGER_RATIO', '3E9'),
+    ]
+    for settings, key, value in refused:
+        out, lines, points = display(settings)
+        warning = '\nWARNING: Bad value for %s in INI file, ignored: %s\n' % (key, value)
+        check(warning in out, 'warning for %r' % settings, out)
+        check(all(math.isfinite(v) for v in points) and points, 'finite plot for %r' % settings)
+        if 'E-30' not in settings:
+            check(lines is not None and near(lines, default_lines) and
+                  picks() == default_picks, 'defaults kept for %r' % settings, lines)
+    out, lines, _ = display('TRIGGER_RATIO=1E-30\nDETRIGGER_RATIO=3E9\n')
+    check(lines is not None and near(lines[:1], (1.4166666,)) and
+          abs(lines[1] / (3.5 / 3e-30 * 2) - 1) < 1e-5,
+          'a tiny trigger ratio is taken; the detrigger ratio before it stays', lines)
+
+    # The value in force before a refused one stays; valid values as before.
+    for settings in ('TRIGGER_RATIO=4\nTRIGGER_RATIO=0\nDETRIGGER_RATIO=1\n',
+                     'TRIGGER_RATIO=4\nDETRIGGER_RATIO=1\nDETRIGGER_RATIO=\n'):
+        out, lines, _ = display(settings)
+        check(lines is not None and near(lines, (1.4166666, 0.25 + 3.5 / 12)),
+              'ratio kept over %r' % settings, (lines, out))
+    out, lines, _ = display('TRIGGER_RATIO=0.5\nDETRIGGER_RATIO=0.25\n')
+    check('WARNING' not in out and lines is not None and
+          near(lines, (1.4166666, 0.25 + 3.5 / 1.5 * 0.25)), 'small valid ratios', (lines, out))
+
+
 def main():
     global BIN
     parser = argparse.ArgumentParser()

@@ -313,6 +313,32 @@ def test_ini_section(bin_dir, work):
     check(os.path.exists(os.path.join(directory, "plot0000.vxg")), "default queue is the current directory")
 
 
+def test_long_ini_lines(bin_dir, work):
+    """INI lines are read whole up to 16384 characters: the tail of a long
+    comment is no key. The rest of a longer line is dropped with a warning
+    naming its key; the next line is read as it stands."""
+    directory = tempfile.mkdtemp(dir=work)
+    queue = os.path.join(directory, "queue")
+    other = os.path.join(directory, "other")
+    os.mkdir(queue)
+    os.mkdir(other)
+    comment = ";" + "-" * 253   # 254 characters, then a key
+    cases = [
+        ("[2.X_VEXIL]\nPLOTQUEUE=%s\n%sPLOTQUEUE=%s\n" % (queue, comment, other), ""),
+        ("[2.X_VEXIL]\nPLOTQUEUE=%s\nNOTE=%sPLOTQUEUE=%s\nPLOTQUEUE=%s\n"
+         % (other, "x" * 16384, other, queue),
+         "\nWARNING: INI line longer than 16384 characters, the rest ignored: NOTE\n"),
+    ]
+    for ini, warning in cases:
+        for folder in (queue, other):
+            for name in os.listdir(folder):
+                os.remove(os.path.join(folder, name))
+        code, out, err = run(bin_dir, "example", directory, ini=ini, stdin=b"n")
+        check(os.listdir(queue) == ["plot0000.vxg"] and os.listdir(other) == [],
+              "long line %r...: queue %s, other %s" % (ini[:40], os.listdir(queue), os.listdir(other)))
+        check((warning in err) if warning else "WARNING" not in err, "warning %r: %r" % (warning, err[:200]))
+
+
 def test_hardcopy(bin_dir, work):
     # The scene program and a stand-in zantel side by side, away from PATH:
     # the command is found next to the program. The temporary directory has
@@ -648,7 +674,7 @@ def main():
     try:
         for test in (test_metafile_records, test_text_records, test_queue_names,
                      test_queue_after_odd_names, test_kb_figure, test_save_question,
-                     test_plot_mode_question, test_ini_section,
+                     test_plot_mode_question, test_ini_section, test_long_ini_lines,
                      test_hardcopy, test_temporary_file, test_full_disk,
                      test_overlapping_plots, test_simultaneous_plots, test_states_and_modes, test_vextest_mode3):
             test(bin_dir, work)
