@@ -1,6 +1,7 @@
-// Line syntax shared by the programs' INI section readers: the value of a key
-// line and the walk through a comma-separated list of numbers that may go on
-// over several lines. Each program finds its section and matches keys itself.
+// Line syntax shared by the programs' INI section readers: the reader of one
+// whole line, the value of a key line and the walk through a comma-separated
+// list of numbers that may go on over several lines. Each program finds its
+// section, matches keys and prints its warnings itself.
 #pragma once
 #include <cstdint>
 #include <cstdio>
