@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -18,6 +20,13 @@
 #include <vector>
 
 namespace {
+
+// The load with its first save; sanitizers slow it several times over.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double kLoadSecondsMax = 5.0;
+#else
+constexpr double kLoadSecondsMax = 1.0;
+#endif
 
 class EventListTest : public ::testing::Test {
 protected:
@@ -88,6 +97,64 @@ TEST_F(EventListTest, PurgeByAgeFromTheNewestEvent)
     EXPECT_TRUE(purge_old_events());
     EXPECT_EQ(contents().size(), 3u);
     EXPECT_EQ(contents().back().first, 2 * day + 23 * 3600);
+}
+
+// Inserted in any order, with times repeated, and purged between: the list
+// is the records sorted newest first, equal times in arrival order (a stable
+// sort of the arrivals is the reference).
+TEST_F(EventListTest, AnyOrderOfArrivalsSortedStably)
+{
+    std::vector<std::pair<double, float>> arrivals;
+    unsigned state = 26;
+    for (int i = 0; i < 3000; i++) {
+        state = state * 1103515245u + 12345u;
+        arrivals.push_back({static_cast<double>((state >> 8) % 400) * 600.0, static_cast<float>(i)});
+    }
+    std::vector<std::pair<double, float>> reference;
+    for (size_t i = 0; i < arrivals.size(); i++) {
+        add(arrivals[i].first, arrivals[i].second);
+        reference.push_back(arrivals[i]);
+        if (i == 1500) {   // a purge to ten hours before the newest, then more
+            map_settings.oldest_event = 36000;
+            EXPECT_TRUE(purge_old_events());
+            double newest = 0;
+            for (const auto &r : reference)
+                newest = std::max(newest, r.first);
+            std::erase_if(reference, [&](const auto &r) { return r.first < newest - 36000; });
+            map_settings.oldest_event = 1e12;
+        }
+    }
+    std::stable_sort(reference.begin(), reference.end(),
+                     [](const auto &a, const auto &b) { return a.first > b.first; });
+    EXPECT_EQ(contents(), reference);
+}
+
+// 100,000 events saved newest first, as the database is written, load in
+// well under a second (each insertion used to walk the whole list: seconds).
+TEST_F(EventListTest, LargeDatabaseLoadsQuickly)
+{
+    constexpr int count = 100000;
+    free_event_list();
+    {
+        std::ofstream database(path);
+        database << "10 = Date Format (10 = DOY, 4 = Month/Day)\n";
+        char line[80];
+        for (int i = count - 1; i >= 0; i--) {
+            // 2024, day 1 on, one event a minute
+            snprintf(line, sizeof line, "24*%03d+%02d:%02d:00.000 +45.0000 -120.0000  10.00  3.00\n",
+                     1 + i / 1440, (i % 1440) / 60, i % 60);
+            database << line;
+        }
+    }
+    const auto began = std::chrono::steady_clock::now();
+    ASSERT_TRUE(create_event_list());
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    const auto loaded = contents();
+    ASSERT_EQ(loaded.size(), static_cast<size_t>(count));
+    EXPECT_TRUE(std::is_sorted(loaded.begin(), loaded.end(),
+                               [](const auto &a, const auto &b) { return a.first > b.first; }));
+    EXPECT_LT(seconds, kLoadSecondsMax) << "loading took " << seconds << " s";
 }
 
 TEST_F(EventListTest, DatabaseRoundTrip)

@@ -1,7 +1,11 @@
 // The event directory poll when the directory cannot be read: reported at
 // the first scan that finds it so, then at most once an hour while it stays
-// so, and at once again when it goes after having come back. The monotonic
-// clock runs 2000 times as fast, so the hour passes in 1.8 s.
+// so, and at once again when it goes after having come back. A printout that
+// cannot be claimed or read is tried again at every scan and warned of at
+// most hourly; entries that are no regular files are named once and never
+// block the scan; while the database cannot be saved the printouts stay and
+// the warning comes at most hourly. The monotonic clock runs 2000 times as
+// fast, so the hour passes in 1.8 s.
 #include "event_intake.h"
 #include "event_list.h"
 #include "map_settings.h"
@@ -11,10 +15,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -60,6 +69,175 @@ TEST(EventDirectory, UnreadableReportedAtMostHourly)
     EXPECT_EQ(warnings_of_scans(2, SCAN_NO_DIRECTORY, directory), 1);
 
     EXPECT_TRUE(platform_scale_monotonic_clock(1.0));
+}
+
+// A fresh event directory and database for each case, the clock sped up.
+class IntakeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        set_default_map_settings();
+        top = "/tmp/talmir_intake_" + std::to_string(getpid());
+        events = top + "/events";
+        ASSERT_EQ(system(("rm -rf " + top).c_str()), 0);
+        ASSERT_EQ(mkdir(top.c_str(), 0700), 0);
+        ASSERT_EQ(mkdir(events.c_str(), 0700), 0);
+        snprintf(map_settings.event_dir, MAP_PATH_SIZE, "%s", events.c_str());
+        snprintf(map_settings.event_database, MAP_PATH_SIZE, "%s/talmir.evn", top.c_str());
+        ASSERT_TRUE(create_event_list());
+        ASSERT_TRUE(platform_scale_monotonic_clock(CLOCK_FACTOR));
+        alarm(60);   // a scan that blocks ends the test
+    }
+    void TearDown() override
+    {
+        alarm(0);
+        platform_scale_monotonic_clock(1.0);
+        free_event_list();
+        EXPECT_EQ(system(("rm -rf " + top).c_str()), 0);
+    }
+    // A PRT printout with one event at 2003-06-15 hour:30.
+    void drop(const std::string &name, int hour)
+    {
+        char line[80];
+        snprintf(line, sizeof line, " 030615 %02d30 12.50 10  0.00  45  0.00   1.00   1.00\n", hour);
+        std::ofstream(events + "/" + name) << "  DATE    ORIGIN\n" << line;
+    }
+    // Runs count scans, each expected to give result; returns their output.
+    static std::string scans(int count, int16_t result)
+    {
+        std::vector<int16_t> results;
+        testing::internal::CaptureStdout();
+        for (int i = 0; i < count; i++)
+            results.push_back(scan_event_directory());
+        const std::string out = testing::internal::GetCapturedStdout();
+        for (int16_t found : results)
+            EXPECT_EQ(found, result) << out;
+        return out;
+    }
+    static int count_of(const std::string &text, const std::string &part)
+    {
+        int found = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            found++;
+        return found;
+    }
+    static int events_in_list(void)
+    {
+        int count = 0;
+        EventRecord record;
+        for (bool more = first_event(&record); more; more = next_event(&record))
+            count++;
+        return count;
+    }
+    bool exists(const std::string &name) const
+    {
+        struct stat status;
+        return lstat((events + "/" + name).c_str(), &status) == 0;
+    }
+    std::string top, events;
+};
+
+TEST_F(IntakeTest, FailedClaimTriedAgainWarnedHourly)
+{
+    // A directory under the claimed name makes the claim fail, as a
+    // read-only event directory does, for as long as it is there.
+    const std::string blocker = events + "/hypo.prt." + std::to_string(getpid()) + ".claimed";
+    drop("hypo.prt", 1);
+    ASSERT_EQ(mkdir(blocker.c_str(), 0700), 0);
+    const std::string warning = "WARNING: Unable to claim printout, skipped: " + events + "/hypo.prt\n";
+    EXPECT_EQ(count_of(scans(5, SCAN_NOTHING), warning), 1);
+    sleep_real_seconds(0.3);   // 10 minutes
+    EXPECT_EQ(count_of(scans(5, SCAN_NOTHING), warning), 0);
+    sleep_real_seconds(1.8);   // past the hour
+    EXPECT_EQ(count_of(scans(5, SCAN_NOTHING), warning), 1);
+
+    ASSERT_EQ(rmdir(blocker.c_str()), 0);
+    scans(1, SCAN_NEW_EVENTS);
+    EXPECT_FALSE(exists("hypo.prt"));
+    drop("hypo.prt", 2);   // the next printout under the same name
+    scans(1, SCAN_NEW_EVENTS);
+    EXPECT_FALSE(exists("hypo.prt"));
+    EXPECT_EQ(events_in_list(), 2);
+}
+
+TEST_F(IntakeTest, EntriesThatAreNoFilesNamedOnce)
+{
+    ASSERT_EQ(mkfifo((events + "/fifo.prt").c_str(), 0600), 0);
+    ASSERT_EQ(mkdir((events + "/folder.prt").c_str(), 0700), 0);
+    ASSERT_EQ(symlink("/dev/null", (events + "/null.prt").c_str()), 0);
+    ASSERT_EQ(symlink("nowhere", (events + "/dangling.prt").c_str()), 0);
+    drop("real.prt", 3);
+    std::string out = scans(1, SCAN_NEW_EVENTS);
+    out += scans(3, SCAN_NOTHING);
+    for (const char *name : {"fifo.prt", "folder.prt", "null.prt", "dangling.prt"}) {
+        EXPECT_EQ(count_of(out, std::string("WARNING: Not a regular file, skipped: ") + events + "/" +
+                                    name + "\n"),
+                  1)
+            << name << "\n" << out;
+        EXPECT_TRUE(exists(name)) << name;
+    }
+    EXPECT_FALSE(exists("real.prt"));
+    EXPECT_EQ(events_in_list(), 1);
+}
+
+TEST_F(IntakeTest, UnreadablePrintoutLeftAsItIs)
+{
+    // Held locked by another: not claimed (its change time stays, no rename
+    // back and forth), warned of at most hourly, taken once it can be read.
+    drop("held.prt", 4);
+    const std::string path = events + "/held.prt";
+    FILE *writer = fopen(path.c_str(), "r");
+    ASSERT_NE(writer, nullptr);
+    ASSERT_EQ(flock(fileno(writer), LOCK_EX), 0);
+    struct stat before, after;
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    sleep_real_seconds(0.01);
+    const std::string warning = "WARNING: Unable to read printout, will retry: " + path + "\n";
+    EXPECT_EQ(count_of(scans(5, SCAN_NOTHING), warning), 1);
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    EXPECT_EQ(before.st_ctim.tv_sec, after.st_ctim.tv_sec);
+    EXPECT_EQ(before.st_ctim.tv_nsec, after.st_ctim.tv_nsec);
+    sleep_real_seconds(1.9);   // past the hour
+    EXPECT_EQ(count_of(scans(2, SCAN_NOTHING), warning), 1);
+    fclose(writer);
+    scans(1, SCAN_NEW_EVENTS);
+    EXPECT_FALSE(exists("held.prt"));
+}
+
+TEST_F(IntakeTest, PrintoutsStayWhileTheDatabaseCannotBeSaved)
+{
+    // A directory where the save's temporary file goes makes every save fail.
+    const std::string blocker = top + "/talmir.evn.tmp";
+    ASSERT_EQ(mkdir(blocker.c_str(), 0700), 0);
+    const std::string warning = "WARNING: Event database not saved yet: " + top + "/talmir.evn\n";
+    drop("a.prt", 5);
+    std::string out = scans(1, SCAN_NEW_EVENTS);   // read and shown, not deleted
+    EXPECT_EQ(count_of(out, warning), 1);
+    EXPECT_TRUE(exists("a.prt"));
+    EXPECT_EQ(events_in_list(), 1);
+    drop("b.prt", 6);
+    for (int i = 0; i < 5; i++) {
+        sleep_real_seconds(0.01);   // 20 s: a save is tried again at each scan
+        out += scans(1, SCAN_NOTHING);
+    }
+    EXPECT_EQ(count_of(out, warning), 1);
+    EXPECT_TRUE(exists("a.prt") && exists("b.prt"));
+    EXPECT_EQ(events_in_list(), 1);
+    sleep_real_seconds(1.9);   // past the hour
+    EXPECT_EQ(count_of(scans(1, SCAN_NOTHING), warning), 1);
+
+    ASSERT_EQ(rmdir(blocker.c_str()), 0);
+    sleep_real_seconds(0.01);
+    scans(1, SCAN_NEW_EVENTS);   // saved: a.prt goes, and b.prt is taken
+    EXPECT_FALSE(exists("a.prt") || exists("b.prt"));
+    EXPECT_EQ(events_in_list(), 2);
+    std::ifstream database(top + "/talmir.evn");
+    std::string line;
+    int lines = 0;
+    while (std::getline(database, line))
+        lines++;
+    EXPECT_EQ(lines, 3);
+    EXPECT_NE(access((top + "/talmir.evn.taken").c_str(), F_OK), 0);
 }
 
 }  // namespace
