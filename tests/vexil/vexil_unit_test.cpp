@@ -10,11 +10,16 @@
 
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -483,6 +488,161 @@ TEST(DisplayList, TextStrokesAndStates)
     EXPECT_EQ(vexil_begin(1), 1);
     EXPECT_EQ(vexil_begin(1), 0); // a plot is open already
     vexil_plot(0.0f, 0.0f, VEXIL_END_PLOT);
+}
+
+// A part of the picture drawn again after a rewind to its mark replaces the
+// earlier drawing: the list keeps one copy however often it is redrawn, and
+// what follows the mark is drawn with the pen now selected.
+TEST(DisplayList, RewindReplacesWhatIsRedrawn)
+{
+    ensure_ready();
+    EXPECT_EQ(vexil_display_mark(), 0); // no plot, no list
+    ASSERT_EQ(vexil_begin(1), 1);
+    vexil_color(4);
+    vexil_plot(1.0f, 1.0f, VEXIL_MOVE);
+    vexil_plot(2.0f, 1.0f, VEXIL_DRAW);
+    const int32_t mark = vexil_display_mark();
+    const size_t base = display_records().size();
+    ASSERT_EQ(base, 3u);
+    int32_t first_length = 0;
+    for (int redraw = 0; redraw < 100; redraw++) {
+        vexil_display_rewind(mark);
+        vexil_color(2);
+        vexil_line_type(1);
+        for (int i = 0; i < 10; i++)
+            vexil_plot(static_cast<float>(i), 2.0f, i == 0 ? VEXIL_MOVE : VEXIL_DRAW);
+        vexil_fill_rect(0.0f, 0.0f, 1.0f, 1.0f, 3);
+        if (redraw == 0)
+            first_length = vexil_state.display_list_length;
+        // The first drawing had nothing to drop; later ones begin with the
+        // pen put back by the rewind.
+        EXPECT_EQ(vexil_state.display_list_length,
+                  first_length + (redraw == 0 ? 0 : PAINT_PEN_SIZE)) << redraw;
+    }
+    // Drawn on without selecting a pen: the rewind put the pen in force
+    // (green, dashed) behind the mark, not the red solid pen of the records
+    // before it.
+    vexil_display_rewind(mark);
+    vexil_plot(5.0f, 5.0f, VEXIL_DRAW);
+    std::vector<Record> records = display_records();
+    ASSERT_EQ(records.size(), base + 2);
+    EXPECT_EQ(records[0].b, 0x0000FF);
+    EXPECT_EQ(records[base].tag, PAINT_PEN);
+    EXPECT_EQ(records[base].a, VEXIL_PEN_DASH);
+    EXPECT_EQ(records[base].b, 0x00FF00);
+    EXPECT_EQ(records[base + 1].tag, PAINT_DRAW);
+    // A mark at the end, before the start or beyond the list drops nothing.
+    const int32_t length = vexil_state.display_list_length;
+    for (int32_t odd : {vexil_display_mark(), -1, length, INT32_MAX}) {
+        vexil_display_rewind(odd);
+        EXPECT_EQ(vexil_state.display_list_length, length) << odd;
+    }
+    // A new list starts at 0 again.
+    vexil_clear();
+    EXPECT_EQ(vexil_display_mark(), 0);
+    vexil_plot(0.0f, 0.0f, VEXIL_END_PLOT);
+    EXPECT_EQ(vexil_display_mark(), 0);
+}
+
+// Runs draw in a child process whose address space is limited to what it
+// uses now and 24 MB more; returns its exit code (or -1) and the lines of
+// its standard output but the window's (there is no display).
+int run_with_little_memory(int (*draw)(void), std::vector<std::string> *lines)
+{
+    fflush(stdout);
+    int fds[2];
+    if (pipe(fds) != 0)
+        return -1;
+    pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        dup2(fds[1], STDOUT_FILENO);
+        long pages = 0;
+        FILE *statm = fopen("/proc/self/statm", "r");
+        if (statm == nullptr || fscanf(statm, "%ld", &pages) != 1)
+            _exit(90);
+        fclose(statm);
+        struct rlimit limit;
+        limit.rlim_cur = limit.rlim_max =
+            static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (24u << 20);
+        if (setrlimit(RLIMIT_AS, &limit) != 0)
+            _exit(91);
+        int code = draw();
+        fflush(stdout);
+        _exit(code);
+    }
+    close(fds[1]);
+    // Read as it comes: a child that printed a line per refused record
+    // would fill the pipe long before it ends.
+    std::string line;
+    char buffer[65536];
+    ssize_t got;
+    while ((got = read(fds[0], buffer, sizeof buffer)) > 0) {
+        for (ssize_t i = 0; i < got; i++) {
+            if (buffer[i] != '\n') {
+                line += buffer[i];
+                continue;
+            }
+            if (!line.starts_with("ERROR: CreateWindow() failed")) {
+                if (lines->size() < 10)
+                    lines->push_back(line);
+                else
+                    lines->back() = "(and more)";
+            }
+            line.clear();
+        }
+    }
+    close(fds[0]);
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// Two lists drawn beyond the memory left: 19 MB of records each, where a
+// list of 16 MB must grow to 32 MB.
+int draw_beyond_memory(void)
+{
+    constexpr int32_t POINTS_PER_LIST = 1600000;
+    if (vexil_begin(1) != 1)
+        return 10;
+    vexil_plot(0.0f, 0.0f, VEXIL_MOVE);
+    const int32_t mark = vexil_display_mark();
+    for (int list = 0; list < 2; list++) {
+        for (int i = 0; i < POINTS_PER_LIST; i++)
+            vexil_plot(static_cast<float>(i % 10), 1.0f, VEXIL_DRAW);
+        if (vexil_state.display_list_length >= POINTS_PER_LIST * PAINT_POINT_SIZE)
+            return 11; // the limit did not bite
+        if (list == 0) {
+            // The plot goes on: a rewind makes room again, and later a new
+            // list may report its own failure once.
+            vexil_display_rewind(mark);
+            vexil_plot(1.0f, 1.0f, VEXIL_DRAW);
+            if (vexil_state.display_list_length !=
+                mark + PAINT_TAG_SIZE + PAINT_PEN_SIZE + PAINT_POINT_SIZE)
+                return 12;
+            printf("drawn on\n");
+            vexil_clear();
+        }
+    }
+    vexil_plot(0.0f, 0.0f, VEXIL_END_PLOT);
+    return 0;
+}
+
+// A list that can no longer grow says so once, not for every record that it
+// then refuses, and the plot goes on.
+TEST(DisplayList, GrowthFailureReportedOncePerList)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer needs more address space than the limit leaves";
+#endif
+    ensure_ready();
+    std::vector<std::string> lines;
+    ASSERT_EQ(run_with_little_memory(draw_beyond_memory, &lines), 0);
+    const std::vector<std::string> expected = {"ERROR: realloc failed, not enough memory!",
+                                               "drawn on",
+                                               "ERROR: realloc failed, not enough memory!"};
+    EXPECT_EQ(lines, expected);
 }
 
 TEST(WindowKeys, VirtualKeyTable)

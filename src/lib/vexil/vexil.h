@@ -107,6 +107,17 @@ void vexil_refresh(void);
 // Empties the display list (nothing is repainted).
 void vexil_clear(void);
 
+// A place in the display list: the end of what has been drawn so far (0
+// when no list is kept). A program that redraws part of its picture takes a
+// mark before drawing that part and rewinds to it before drawing it again,
+// so the new drawing replaces the old one instead of piling up.
+int32_t vexil_display_mark(void);
+
+// Drops what was appended to the display list since mark, a mark taken
+// since the list was created (vexil_begin, vexil_clear); what follows is
+// drawn with the colour and line type now selected. Nothing is repainted.
+void vexil_display_rewind(int32_t mark);
+
 // Shows world x down and world y across the window from now on.
 void vexil_set_rotated(void);
 

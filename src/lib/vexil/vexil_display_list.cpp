@@ -1,5 +1,7 @@
 // Building the display list: creation, geometric growth, the four record
-// appends and the little-endian helpers. Replaying it is the window's job.
+// appends, marks and rewinds, and the little-endian helpers. Replaying it is
+// the window's job.
+#include "vexil.h"
 #include "vexil_display_list.h"
 #include "vexil_state.h"
 
@@ -11,6 +13,10 @@
 // strokes costs few reallocations.
 constexpr int32_t INITIAL_CAPACITY = 4096;
 constexpr int32_t MAXIMUM_CAPACITY = INT32_MAX / 2;
+
+// The list could not grow and said so: each list reports its first failure
+// only, as a full list fails every record that follows.
+static bool growth_failure_reported = false;
 
 void vexil_store_int16(unsigned char *bytes, int16_t value)
 {
@@ -64,6 +70,7 @@ int vexil_display_list_create(void)
     vexil_state.display_list = block;
     vexil_state.display_list_length = PAINT_TAG_SIZE;
     vexil_state.display_list_capacity = INITIAL_CAPACITY;
+    growth_failure_reported = false;
     return 1;
 }
 
@@ -96,7 +103,9 @@ static unsigned char *reserve_record(int32_t record_size)
             }
         }
     }
-    printf("ERROR: realloc failed, not enough memory!\n");
+    if (!growth_failure_reported)
+        printf("ERROR: realloc failed, not enough memory!\n");
+    growth_failure_reported = true;
     return nullptr;
 }
 
@@ -144,4 +153,23 @@ int vexil_display_list_fill(int16_t colour, float x1, float y1, float x2, float 
     vexil_store_float32(record + 18, y2);
     close_record(record, PAINT_FILL_SIZE);
     return 1;
+}
+
+int32_t vexil_display_mark(void)
+{
+    if (vexil_state.display_list == nullptr)
+        return 0;
+    return vexil_state.display_list_length - PAINT_TAG_SIZE;
+}
+
+void vexil_display_rewind(int32_t mark)
+{
+    VexilState &s = vexil_state;
+    if (s.display_list == nullptr || mark < 0 || mark >= s.display_list_length - PAINT_TAG_SIZE)
+        return;
+    vexil_store_int32(s.display_list + mark, PAINT_END);
+    s.display_list_length = mark + PAINT_TAG_SIZE;
+    // What follows is drawn with the pen now selected, not with the pen of
+    // the records before the mark; the dropped records left room for it.
+    vexil_display_list_pen(s.pen_style, s.pen_colour);
 }

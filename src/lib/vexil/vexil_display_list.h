@@ -25,8 +25,9 @@ int vexil_display_list_create(void);
 // Releases the display list (it is absent afterwards).
 void vexil_display_list_free(void);
 
-// Appends a move or draw record. Returns 1, or 0 after printing the realloc
-// message when the list cannot grow (or is absent); the list stays intact.
+// Appends a move or draw record. Returns 1, or 0 when the list cannot grow
+// (or is absent); the list stays intact. The first such failure of a list
+// prints the realloc message, later ones are silent.
 int vexil_display_list_point(int32_t tag, float x, float y);
 
 // Appends a pen record; returns as vexil_display_list_point.
