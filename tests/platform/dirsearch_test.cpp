@@ -83,6 +83,31 @@ TEST(PlatformDirSearch, RegularFilesSortedWithSizes)
     platform_dir_search_free(&result);
 }
 
+TEST(PlatformDirSearch, EveryEntryWithItsKind)
+{
+    ScratchDir scratch;
+    scratch.write("a.prt", "1");
+    scratch.write("notes.txt", "x");
+    ASSERT_EQ(mkdir(scratch.file("dir.prt").c_str(), 0700), 0);
+    ASSERT_EQ(mkfifo(scratch.file("fifo.prt").c_str(), 0600), 0);
+    ASSERT_EQ(symlink("a.prt", scratch.file("link.prt").c_str()), 0);
+    ASSERT_EQ(symlink("/dev/null", scratch.file("null.prt").c_str()), 0);
+    ASSERT_EQ(symlink("missing", scratch.file("dangling.prt").c_str()), 0);
+
+    DirSearchResult result;
+    const std::string pattern = scratch.path + "/*.prt";
+    ASSERT_EQ(platform_dir_search_any(pattern.c_str(), &result), 6);
+    EXPECT_EQ(names_of(result), (std::vector<std::string>{"a.prt", "dangling.prt", "dir.prt",
+                                                          "fifo.prt", "link.prt", "null.prt"}));
+    const bool regular[] = {true, false, false, false, true, false};
+    for (int i = 0; i < result.count; i++)
+        EXPECT_EQ(result.entries[i].regular, regular[i]) << result.entries[i].name;
+    platform_dir_search_free(&result);
+    ASSERT_EQ(platform_dir_search(pattern.c_str(), &result), 2);
+    EXPECT_TRUE(result.entries[0].regular && result.entries[1].regular);
+    platform_dir_search_free(&result);
+}
+
 TEST(PlatformDirSearch, CurrentDirectoryAndMissingDirectory)
 {
     ScratchDir scratch;
