@@ -3,8 +3,10 @@
 // not be read, fails the run). Interactive: the screen map and a loop of
 // about 100 ms that redraws the clock each second, purges on its timer,
 // polls the event directory and answers the keys H, P and ESC. Timers run on
-// the monotonic clock; the picture is rebuilt from scratch at least hourly,
-// so the plotting library's display list never grows without bound.
+// the monotonic clock. Each redraw of the events or of the clock takes back
+// its earlier picture from the plotting library's display list, so the list
+// holds one picture of the map however long the run; the picture is also
+// rebuilt from scratch at least hourly.
 #include "display_run.h"
 #include "event_intake.h"
 #include "event_list.h"
@@ -60,11 +62,35 @@ static bool purge_events(void)
     return true;
 }
 
+// Where the events (with the latest-event box) and the clock begin in the
+// screen plot's display list; the clock comes last, so that it can be
+// redrawn alone.
+static int32_t events_mark = 0;
+static int32_t clock_mark = 0;
+
 static void draw_events_and_boxes(void)
 {
     plot_events();
     draw_system_time();
     draw_latest_event();
+}
+
+// The clock of the screen map, in place of the one drawn before.
+static void redraw_clock(void)
+{
+    vexil_display_rewind(clock_mark);
+    draw_system_time();
+}
+
+// The events, the latest-event box and the clock of the screen map, in place
+// of those drawn before.
+static void redraw_events(void)
+{
+    vexil_display_rewind(events_mark);
+    plot_events();
+    draw_latest_event();
+    clock_mark = vexil_display_mark();
+    draw_system_time();
 }
 
 static bool run_batch(void)
@@ -91,7 +117,8 @@ static bool draw_screen_map(void)
 {
     if (!build_base_map(VEXIL_MODE_SCREEN))
         return false;
-    draw_events_and_boxes();
+    events_mark = vexil_display_mark();
+    redraw_events();
     vexil_refresh();
     return true;
 }
@@ -121,12 +148,12 @@ static bool run_interactive(void)
     catch_stop_signals();
     if (!build_base_map(VEXIL_MODE_SCREEN))
         return false;
+    events_mark = vexil_display_mark();
     if (!create_event_list())
         return false;
     if (poll_event_directory() == SCAN_FAILED)
         return false;
-    plot_events();
-    draw_latest_event();
+    redraw_events();
 
     const bool purge_on_timer = map_settings.purge_interval > 0.1;
     const int64_t purge_period_ms =
@@ -138,7 +165,7 @@ static bool run_interactive(void)
     while (!stop_requested) {
         now = platform_monotonic_ms();
         if (now >= last_clock + CLOCK_PERIOD_MS) {
-            draw_system_time();
+            redraw_clock();
             vexil_refresh();
             last_clock = now;
         }
@@ -153,8 +180,7 @@ static bool run_interactive(void)
             next_rebuild = now + REBUILD_PERIOD_MS;
         }
         if (poll_event_directory() == SCAN_NEW_EVENTS) {
-            plot_events();
-            draw_latest_event();
+            redraw_events();
             vexil_refresh();
         }
         const int16_t key = vexil_wait_event(0);

@@ -35,6 +35,10 @@ static void set_etc_path(char *out, const char *etc, const char *name)
 
 [[noreturn]] static void talmir_main(int argc, char **argv)
 {
+    // The display runs unattended for weeks with its output kept in a log:
+    // each message line goes out as it is printed, not when a block fills
+    // (standard error is unbuffered already).
+    setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
     set_default_map_settings();
 
     static char ini_path[MAP_PATH_SIZE];
