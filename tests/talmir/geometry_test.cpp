@@ -428,6 +428,31 @@ TEST(Segments, TinyMapWalksInBoundedSteps)
     EXPECT_FLOAT_EQ(east, 4.0f);
 }
 
+TEST(Segments, WalkEndsWhateverTheLength)
+{
+    // Segments that wind round the globe over and over (a tick cross of
+    // GRID_TICKS 1e11 or 1e65, a meridian from pole to pole many times) are
+    // left out at once; a long segment within twice round is still walked.
+    set_map(45, -120, 5);
+    const struct {
+        double lat1, lon1, lat2, lon2;
+    } windings[] = {
+        {45 - 8.3e7, -120, 45 + 8.3e7, -120},
+        {-1e63, -120, 1e63, -120},
+        {-1e63, -125, 1e63, -115},
+        {-400, -120, 400, -120},
+    };
+    for (const auto &row : windings) {
+        draw_geo_segment(row.lat1, row.lon1, row.lat2, row.lon2);
+        EXPECT_TRUE(fake_vexil_calls.empty()) << row.lat1;
+        fake_vexil_calls.clear();
+    }
+    draw_geo_segment(-350, -120, 350, -120);
+    DrawnLines lines = drawn_lines();
+    EXPECT_FALSE(lines.pieces.empty());
+    EXPECT_TRUE(lines.all_in_window);
+}
+
 TEST(Clipping, Cases)
 {
     set_map(0, 0, 20);

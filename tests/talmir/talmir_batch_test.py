@@ -393,6 +393,15 @@ def test_settings(bindir):
         ({"GRID_TICKS": "0", "GRID_TYPE": "N"}, "ERROR: Grid tick interval value must be positive"),
         ({"GRID_TICKS": None}, "ERROR: Grid tick interval value must be positive"),
         ({"GRID_TICKS": "0.5"}, "ERROR: Grid tick interval too small to draw"),
+        # Tick crosses (a tenth of the interval from end to end) longer than
+        # the map: 10 degrees across at EXTENT 5, the hemisphere above 60.
+        ({"GRID_TYPE": "T", "GRID_TICKS": "6001"},
+         "ERROR: Grid tick interval too large to draw: 6001.00 MINUTES\n"),
+        ({"GRID_TYPE": "T", "GRID_TICKS": "1e11"},
+         "ERROR: Grid tick interval too large to draw: 100000000000.00 MINUTES\n"),
+        ({"GRID_TYPE": "T", "GRID_TICKS": "1e65"}, "ERROR: Grid tick interval too large to draw"),
+        ({"GRID_TYPE": "T", "GRID_TICKS": "108001", "EXTENT": "90"},
+         "ERROR: Grid tick interval too large to draw"),
         ({"EVENT_DIR": None}, "ERROR: Event directory is undefined"),
         ({"ORIGIN_LAT": "-32767"}, "ERROR: Origin Latitude is undefined"),
         ({"STATION_FILE": "nothere.sta"}, "ERROR: station file does not exist:"),
@@ -418,6 +427,15 @@ def test_settings(bindir):
         code, out, _ = run.run()
         check(code == 0 and os.path.exists(run.kept) and "too small" not in out,
               "settings: EXTENT %s with a one-degree grid: %d %s" % (extent, code, out))
+        run.done()
+    # The longest tick crosses that fit the map are drawn; so are grid
+    # lines of any interval (only those through 0 N and 0 E then).
+    for keys in ({"GRID_TYPE": "T", "GRID_TICKS": "6000"},
+                 {"GRID_TYPE": "T", "GRID_TICKS": "108000", "EXTENT": "90"},
+                 {"GRID_TYPE": "G", "GRID_TICKS": "1e11"}):
+        run = Run(bindir, keys)
+        code, out, _ = run.run()
+        check(code == 0 and os.path.exists(run.kept), "settings %s: %d %s" % (keys, code, out))
         run.done()
     # GRID_TYPE N without GRID_TICKS passes.
     run = Run(bindir, {"GRID_TYPE": "n", "GRID_TICKS": None})

@@ -14,7 +14,6 @@
 constexpr float WORLD_X_MIN = -4.15f, WORLD_Y_MIN = -4.15f;
 constexpr float WORLD_X_MAX = 6.1f, WORLD_Y_MAX = 4.15f;
 constexpr float LABEL_HEIGHT = 0.1f;
-constexpr double TICK_FRACTION = 0.05;
 
 bool build_base_map(int16_t plot_mode)
 {
@@ -45,7 +44,7 @@ static void draw_grid_node(double lat, double lon, double step, int lat_directio
                            int lon_direction)
 {
     if (map_settings.grid_type == GRID_TICKS_ONLY) {
-        double t = step * TICK_FRACTION;
+        double t = step * TICK_ARM_FRACTION;
         draw_geo_segment(lat - t, lon, lat + t, lon);
         draw_geo_segment(lat, lon - t, lat, lon + t);
         return;

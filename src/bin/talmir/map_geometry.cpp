@@ -27,6 +27,12 @@ constexpr double WALK_TOLERANCE_UNITS = 0.25 / 300.0;
 // pieces this short the curve's three sampled points inside a piece show how
 // far the piece's chord lies off it.
 constexpr double WALK_PIECE_MAX_DEGREES = 30.0;
+// The longest segment walked. No line of the map goes once round the globe
+// (grid pieces, tick crosses no longer than the map, lines of the data
+// file); a segment more than twice round winds over the globe rather than
+// drawing a line, and is left out, so that every walk ends after a bounded
+// number of pieces.
+constexpr double WALK_LENGTH_MAX_DEGREES = 720.0;
 
 static double place_latitude(float x, float y)
 {
@@ -400,7 +406,7 @@ void draw_geo_segment(double lat1, double lon1, double lat2, double lon2)
         delta_lon = std::remainder(delta_lon, 360.0);
     double delta_lat = lat2 - lat1;
     double length = sqrt(delta_lon * delta_lon + delta_lat * delta_lat);
-    if (!std::isfinite(length))
+    if (!std::isfinite(length) || length > WALK_LENGTH_MAX_DEGREES)
         return;
     // A segment within one walking step is drawn straight; a longer one is
     // walked, as a straight chord would cut across the globe's curve.

@@ -48,7 +48,8 @@ bool segment_in_map_bounds(double lat1, double lon1, double lat2, double lon2);
 // joined the short way, across the dateline. A segment no longer than
 // 1 / segment_density degrees is one chord; a longer one is walked in pieces
 // fine enough to keep within a quarter of a 300-dpi dot of the globe's curve,
-// drawn as one line.
+// drawn as one line. A segment longer than twice round the globe (720
+// degrees) is left out.
 void draw_geo_segment(double lat1, double lon1, double lat2, double lon2);
 
 // Draws the part of a-b inside the map window (move to a, draw to b). Both

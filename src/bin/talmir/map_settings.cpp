@@ -32,6 +32,9 @@ static const PenSetting DEFAULT_PENS[PEN_COUNT] = {
 // intervals across the map: finer grids would sweep the globe for minutes.
 constexpr double GRID_TICKS_MIN = 1.0;
 constexpr double GRID_INTERVALS_ACROSS_MAX = 500.0;
+// Degrees of arc across the map window of an extent above the scale limit:
+// the whole hemisphere.
+constexpr double HEMISPHERE_DEGREES = 180.0;
 
 void set_default_map_settings(void)
 {
@@ -338,6 +341,16 @@ static bool check_grid(void)
     if (s.grid_ticks < GRID_TICKS_MIN ||
         2.0 * drawn_extent * 60.0 / s.grid_ticks > GRID_INTERVALS_ACROSS_MAX) {
         console_printf("ERROR: Grid tick interval too small to draw: %.2lf MINUTES\n",
+                       s.grid_ticks);
+        return false;
+    }
+    // A tick cross grows with the interval; one longer than the map is no
+    // tick of it, and one far longer than the globe is never done drawing.
+    const double map_degrees =
+        s.extent <= SCALE_LIMIT_DEGREES ? 2.0 * s.extent : HEMISPHERE_DEGREES;
+    if (s.grid_type == GRID_TICKS_ONLY &&
+        2.0 * TICK_ARM_FRACTION * s.grid_ticks / 60.0 > map_degrees) {
+        console_printf("ERROR: Grid tick interval too large to draw: %.2lf MINUTES\n",
                        s.grid_ticks);
         return false;
     }

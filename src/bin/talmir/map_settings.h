@@ -32,6 +32,8 @@ enum PenRole {
 };
 
 enum GridType : int16_t { GRID_NONE = 0, GRID_TICKS_ONLY = 1, GRID_LINES = 2 };
+// Each arm of a tick cross, in grid intervals.
+constexpr double TICK_ARM_FRACTION = 0.05;
 
 // Legend types: by magnitude; by depth (0, the default, and 2).
 constexpr int16_t LEGEND_BY_MAGNITUDE = 1;
