@@ -132,20 +132,31 @@ static bool write_hex(FILE *fp, const char *text)
     return true;
 }
 
-// Reads a word of hexadecimal digits into text (size bytes). Returns false
-// when it is not one or does not fit.
+// The value of a hexadecimal digit, or -1 for any other character.
+static int hex_digit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+// Reads a word of length hexadecimal digits into text (size bytes). Returns
+// false when it is not one, holds a NUL or does not fit.
 static bool read_hex(const char *word, size_t length, char *text, size_t size)
 {
     if (length % 2 != 0 || length / 2 >= size)
         return false;
     for (size_t i = 0; i < length; i += 2) {
-        unsigned value = 0;
-        if (sscanf(word + i, "%2x", &value) != 1)
+        const int high = hex_digit(word[i]);
+        const int low = hex_digit(word[i + 1]);
+        if (high < 0 || low < 0 || (high == 0 && low == 0))
             return false;
-        text[i / 2] = static_cast<char>(value);
+        text[i / 2] = static_cast<char>(high * 16 + low);
     }
     text[length / 2] = '\0';
-    return strlen(text) == length / 2;
+    return length > 0;
 }
 
 // Writes the journal: the database file as it is (old, which holds the
