@@ -421,8 +421,8 @@ static ReadOutcome handle_printout(const DirSearchEntry *entry)
     return take_claimed_printout(name, path, claimed);
 }
 
-// True for a name that a claim gave (a printout not deleted after reading,
-// or claimed by another reader): never taken again, whatever the mask.
+// True for a name that a claim gave: never taken by the scan, whatever the
+// mask (those of a run that died are taken back at the first scan).
 static bool is_claimed_name(const char *name)
 {
     size_t length = strlen(name);
