@@ -3,6 +3,8 @@
 // limits of the texts, the mask and the legend, and the check's refusals.
 #include "map_settings.h"
 
+#include "ini_line.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -59,6 +61,35 @@ TEST(Settings, IniSection)
     EXPECT_EQ(map_settings.grid_ticks, SETTING_NOT_GIVEN);
     remove(path.c_str());
     EXPECT_FALSE(read_map_ini("/nonexistent/talmir.ini"));
+}
+
+// Lines are read whole up to INI_LINE_MAX characters; the rest of a longer
+// line is dropped with a warning naming the key, and the next line is a line
+// of its own.
+TEST(Settings, LongLinesAreReadWhole)
+{
+    const std::string blanks(INI_LINE_MAX, ' ');
+    // A comment and a title of 254 characters, then the tail of each.
+    std::string path = write_ini("[TALMIR]\nORIGIN_LAT = 1" + blanks + "2\nEXTENT = 4\n;" +
+                                 std::string(253, '-') + "EXTENT = 9\nTITLE = " +
+                                 std::string(246, 't') + "EXTENT = 8\n"
+                                 "LEGEND_CLASS = 3,\n0.25" + blanks + "5\nGRID_TICKS = 6\n");
+    set_default_map_settings();
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(read_map_ini(path.c_str()));
+    std::string out = testing::internal::GetCapturedStdout();
+    const MapSettings &s = map_settings;
+    EXPECT_EQ(s.extent, 4);
+    EXPECT_STREQ(s.title, std::string(23, 'T').c_str());
+    EXPECT_EQ(s.origin_lat, 1);
+    EXPECT_EQ(s.legend_count, 1);
+    EXPECT_EQ(s.legend[0].size, 0.25f);
+    EXPECT_EQ(s.grid_ticks, 6);
+    const std::string warning = "\nWARNING: INI line longer than 16384 characters, the rest "
+                                "ignored: ";
+    EXPECT_NE(out.find(warning + "ORIGIN_LAT\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(warning + "LEGEND_CLASS\n"), std::string::npos) << out;
+    remove(path.c_str());
 }
 
 TEST(Settings, Check)

@@ -148,6 +148,14 @@ static void copy_upper_text(char *field, const char *value)
     str_upper(field);
 }
 
+// Prints the warning for a line of the section whose rest was dropped.
+static void warn_line_cut(const char *name)
+{
+    char warning[INI_WARNING_SIZE];
+    ini_format_cut_warning(warning, name);
+    console_printf("%s", warning);
+}
+
 // The threshold and the size of one LEGEND_CLASS value; the size may follow
 // on the next lines of fp after a trailing comma.
 static void read_legend_class(char *value, FILE *fp)
@@ -158,7 +166,10 @@ static void read_legend_class(char *value, FILE *fp)
     double threshold = 0.0;
     read_number(value, &threshold);
     char continuation[INI_LINE_SIZE];
-    char *size_text = ini_next_list_number(value, continuation, fp);
+    bool cut = false;
+    char *size_text = ini_next_list_number(value, continuation, fp, &cut);
+    if (cut)
+        warn_line_cut("LEGEND_CLASS");
     if (size_text == nullptr) {
         console_printf("WARNING: LEGEND_CLASS without a size ignored: %s\n", value);
         return;
@@ -264,11 +275,12 @@ static void apply_key(IniKey key, char *value, FILE *fp)
     }
 }
 
-// Reads the next piece of at most 254 characters. Returns false at the end
-// of the file: a last line without a line end is not taken.
-static bool read_ini_line(char *line, FILE *fp)
+// Reads the next whole line (its rest past INI_LINE_MAX characters dropped,
+// setting *cut). Returns false at the end of the file: a last line without a
+// line end is not taken.
+static bool read_ini_line(char *line, FILE *fp, bool *cut)
 {
-    if (fgets(line, INI_LINE_SIZE - 1, fp) == nullptr || feof(fp))
+    if (ini_read_line(fp, line, cut) < 0 || feof(fp))
         return false;
     return true;
 }
@@ -285,14 +297,16 @@ bool read_map_ini(const char *ini_path)
     char line[INI_LINE_SIZE];
     char upper[INI_LINE_SIZE];
     bool in_section = false;
-    while (!in_section && read_ini_line(line, fp)) {
+    bool cut = false;
+    while (!in_section && read_ini_line(line, fp, &cut)) {
         str_upper(line);
         in_section = strncmp(line, "[TALMIR]", 8) == 0;
     }
-    while (in_section && read_ini_line(line, fp)) {
-        if (line[0] == '#' || line[0] == ';' || line[0] == '\n' || line[0] == '\r' ||
-            line[0] == '\0')
+    while (in_section && read_ini_line(line, fp, &cut)) {
+        if (line[0] == '#' || line[0] == ';' || line[0] == '\r' || line[0] == '\0')
             continue;
+        if (cut)
+            warn_line_cut(line);
         line[strcspn(line, "\n")] = '\0';
         snprintf(upper, sizeof upper, "%s", line);
         str_upper(upper);
