@@ -80,10 +80,15 @@ class Scratch:
         return environment
 
     def run(self, *args, stdin=b'', env=None):
-        """Runs korven with args; returns (exit code, stdout, stderr)."""
-        done = subprocess.run([os.path.join(BIN, 'korven')] + list(args),
-                              input=stdin, capture_output=True, cwd=self.root,
-                              env=self.environment(env), timeout=60)
+        """Runs korven with args; returns (exit code, stdout, stderr). The keys
+        in stdin are waiting before korven starts (a file, not a pipe fed
+        after the start), so a busy machine cannot make them come late."""
+        with tempfile.TemporaryFile() as keys:
+            keys.write(stdin)
+            keys.seek(0)
+            done = subprocess.run([os.path.join(BIN, 'korven')] + list(args),
+                                  stdin=keys, capture_output=True, cwd=self.root,
+                                  env=self.environment(env), timeout=60)
         out, err = done.stdout.decode('latin-1'), done.stderr.decode('latin-1')
         bin_unittest.refuse_sanitizer_report('korven', args, err)
         return done.returncode, out, err
