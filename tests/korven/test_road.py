@@ -93,21 +93,9 @@ class TestRoad(unittest.TestCase):
         kept = [os.path.join(self.scratch.tmp, name) for name in os.listdir(self.scratch.tmp)]
         self.assertEqual(len(kept), 1)
         self.assertIn('\n       the plot is kept in: %s\n' % kept[0], err)
-        self.assertEqual(kr.read_vxg(open(kept[0], 'rb').read())[-1], ('end',))
-        postscript = self.scratch.path('kept.ps')
-        done = subprocess.run([os.path.join(kr.BIN, 'nivaro'), '/T0', '/P' + postscript, kept[0]],
-                              capture_output=True, timeout=60)
-        self.assertEqual(done.returncode, 0, done.stderr)
-        box = subprocess.run([ghostscript, '-q', '-dNOPAUSE', '-dBATCH', '-dSAFER',
-                              '-sDEVICE=bbox', postscript],
-                             capture_output=True, timeout=60)
-        self.assertEqual(box.returncode, 0, box.stderr)
-        bounds = [line.split()[1:] for line in box.stderr.decode().splitlines()
-                  if line.startswith('%%BoundingBox:')]
-        self.assertEqual(len(bounds), 1, box.stderr)
-        x1, y1, x2, y2 = map(int, bounds[0])
-        self.assertGreater(x2 - x1, 300)
-        self.assertGreater(y2 - y1, 400)
+        with open(kept[0], 'rb') as plot:
+            self.assertEqual(kr.read_vxg(plot.read())[-1], ('end',))
+        self.assert_prints_whole_page(ghostscript, kept[0])
 
     def test_queued_plot_prints_as_postscript(self):
         if not os.path.exists(os.path.join(kr.BIN, 'nivaro')):
@@ -118,9 +106,14 @@ class TestRoad(unittest.TestCase):
         self.scratch.write_ini('')
         code, out, err = self.scratch.run(self.sud, 'ROAD:Z', '/P3')
         self.assertEqual(code, 0, err)
+        self.assert_prints_whole_page(ghostscript,
+                                      os.path.join(self.scratch.queue, 'plot0000.vxg'))
+
+    def assert_prints_whole_page(self, ghostscript, metafile):
+        """nivaro turns the metafile into PostScript that ghostscript renders
+        as the diagram: it fills most of a page, several inches each way."""
         postscript = self.scratch.path('spectra.ps')
-        done = subprocess.run([os.path.join(kr.BIN, 'nivaro'), '/T0', '/P' + postscript,
-                               os.path.join(self.scratch.queue, 'plot0000.vxg')],
+        done = subprocess.run([os.path.join(kr.BIN, 'nivaro'), '/T0', '/P' + postscript, metafile],
                               capture_output=True, timeout=60)
         self.assertEqual(done.returncode, 0, done.stderr)
         box = subprocess.run([ghostscript, '-q', '-dNOPAUSE', '-dBATCH', '-dSAFER',
@@ -131,7 +124,6 @@ class TestRoad(unittest.TestCase):
                   if line.startswith('%%BoundingBox:')]
         self.assertEqual(len(bounds), 1, box.stderr)
         x1, y1, x2, y2 = map(int, bounds[0])
-        # The diagram fills most of a page: several inches each way.
         self.assertGreater(x2 - x1, 300)
         self.assertGreater(y2 - y1, 400)
 
