@@ -287,7 +287,11 @@ bool save_with_printouts(bool final)
         }
     }
     // A journal naming a database that never took its place is harmless: a
-    // restart finds the old database, which it does not name as new.
+    // restart finds the old database, which it does not name as new. One
+    // left by a failed save goes before a save without printouts, which
+    // could give its temporary file's inode to the database.
+    if (saved && noted_count == 0)
+        remove_journal();
     if (saved)
         saved = commit_event_database(&staged, final);
     if (!saved) {
@@ -411,6 +415,12 @@ void settle_printout_journal(const DatabaseIdentity *found)
         walk_journal(fp, found, true);
     }
     fclose(fp);
+    // The journal may name as new a temporary file that the run left, whose
+    // inode the next save would take over by writing it again: from now on
+    // it names only the database found, and only for the printouts that
+    // could not be deleted.
+    if (noted_count == 0 || !write_journal(found, found))
+        remove_journal();
 }
 
 bool save_noted_printouts_once(void)
@@ -424,9 +434,5 @@ bool save_noted_printouts_once(void)
         discard_staged_database(&staged);
         return false;
     }
-    if (!commit_event_database(&staged, false))
-        return false;
-    if (noted_count == 0)
-        remove_journal();
-    return true;
+    return commit_event_database(&staged, false);
 }

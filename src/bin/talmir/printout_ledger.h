@@ -44,8 +44,8 @@ bool read_printout_identity(const char *path, PrintoutIdentity *identity);
 // At the load, once the database found (of identity *found) was read and
 // before it is saved again: the journal of a run that died is read, and the
 // printouts it names whose events the database as found holds are deleted.
-// Those that cannot be deleted are noted as saved. The journal stays until
-// save_noted_printouts_once replaces or removes it.
+// Those that cannot be deleted are noted as saved, and the journal then
+// names only them and the database found; without them it is removed.
 void settle_printout_journal(const DatabaseIdentity *found);
 
 // The save at the load: one attempt, with a journal for the printouts noted
