@@ -118,8 +118,8 @@ TEST(PlatformSharing, ClaimedNamesAndTheirOwners)
     for (const Case &c : cases) {
         char original[32] = "";
         long owner = 0;
-        EXPECT_EQ(platform_parse_claimed_name(c.claimed, original, sizeof original, &owner), c.result)
-            << c.claimed;
+        const int result = platform_parse_claimed_name(c.claimed, original, sizeof original, &owner);
+        EXPECT_EQ(result, c.result) << c.claimed;
         if (c.result == 0) {
             EXPECT_STREQ(original, c.original) << c.claimed;
             EXPECT_EQ(owner, c.owner) << c.claimed;

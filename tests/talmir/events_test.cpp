@@ -108,7 +108,8 @@ TEST_F(EventListTest, AnyOrderOfArrivalsSortedStably)
     unsigned state = 26;
     for (int i = 0; i < 3000; i++) {
         state = state * 1103515245u + 12345u;
-        arrivals.push_back({static_cast<double>((state >> 8) % 400) * 600.0, static_cast<float>(i)});
+        const double time = static_cast<double>((state >> 8) % 400) * 600.0;
+        arrivals.push_back({time, static_cast<float>(i)});
     }
     std::vector<std::pair<double, float>> reference;
     for (size_t i = 0; i < arrivals.size(); i++) {
@@ -141,8 +142,9 @@ TEST_F(EventListTest, LargeDatabaseLoadsQuickly)
         char line[80];
         for (int i = count - 1; i >= 0; i--) {
             // 2024, day 1 on, one event a minute
-            snprintf(line, sizeof line, "24*%03d+%02d:%02d:00.000 +45.0000 -120.0000  10.00  3.00\n",
-                     1 + i / 1440, (i % 1440) / 60, i % 60);
+            snprintf(line, sizeof line,
+                     "24*%03d+%02d:%02d:00.000 +45.0000 -120.0000  10.00  3.00\n", 1 + i / 1440,
+                     (i % 1440) / 60, i % 60);
             database << line;
         }
     }

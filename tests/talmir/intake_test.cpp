@@ -99,7 +99,8 @@ protected:
     void drop(const std::string &name, int hour)
     {
         char line[80];
-        snprintf(line, sizeof line, " 030615 %02d30 12.50 10  0.00  45  0.00   1.00   1.00\n", hour);
+        snprintf(line, sizeof line, " 030615 %02d30 12.50 10  0.00  45  0.00   1.00   1.00\n",
+                 hour);
         std::ofstream(events + "/" + name) << "  DATE    ORIGIN\n" << line;
     }
     // Runs count scans, each expected to give result; returns their output.
@@ -144,7 +145,8 @@ TEST_F(IntakeTest, FailedClaimTriedAgainWarnedHourly)
     const std::string blocker = events + "/hypo.prt." + std::to_string(getpid()) + ".claimed";
     drop("hypo.prt", 1);
     ASSERT_EQ(mkdir(blocker.c_str(), 0700), 0);
-    const std::string warning = "WARNING: Unable to claim printout, skipped: " + events + "/hypo.prt\n";
+    const std::string warning =
+        "WARNING: Unable to claim printout, skipped: " + events + "/hypo.prt\n";
     EXPECT_EQ(count_of(scans(5, SCAN_NOTHING), warning), 1);
     sleep_real_seconds(0.3);   // 10 minutes
     EXPECT_EQ(count_of(scans(5, SCAN_NOTHING), warning), 0);
@@ -170,10 +172,9 @@ TEST_F(IntakeTest, EntriesThatAreNoFilesNamedOnce)
     std::string out = scans(1, SCAN_NEW_EVENTS);
     out += scans(3, SCAN_NOTHING);
     for (const char *name : {"fifo.prt", "folder.prt", "null.prt", "dangling.prt"}) {
-        EXPECT_EQ(count_of(out, std::string("WARNING: Not a regular file, skipped: ") + events + "/" +
-                                    name + "\n"),
-                  1)
-            << name << "\n" << out;
+        const std::string warning =
+            std::string("WARNING: Not a regular file, skipped: ") + events + "/" + name + "\n";
+        EXPECT_EQ(count_of(out, warning), 1) << name << "\n" << out;
         EXPECT_TRUE(exists(name)) << name;
     }
     EXPECT_FALSE(exists("real.prt"));

@@ -249,7 +249,8 @@ def test_states_of_a_run_that_died(bindir):
         f.write(event(1)[0])
     code, _, _ = run.run()
     check(code == 0 and os.listdir(run.events) == [os.path.basename(claimed)] and
-          run.database() == [HEADER], "live claim: %s %s" % (os.listdir(run.events), run.database()))
+          run.database() == [HEADER],
+          "live claim: %s %s" % (os.listdir(run.events), run.database()))
     run.done()
 
 

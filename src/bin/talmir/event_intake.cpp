@@ -367,7 +367,8 @@ static ReadOutcome take_claimed_printout(const char *name, const char *path, con
         return READ_FATAL;
     }
     ReadOutcome outcome = READ_LEFT;
-    const PrintoutState state = read_claimed_printout(claimed, path, is_summary_name(name), &outcome);
+    const PrintoutState state =
+        read_claimed_printout(claimed, path, is_summary_name(name), &outcome);
     if (state != PRINTOUT_COMPLETE || outcome == READ_FATAL) {
         give_back(claimed, path);
         report_left(name, path, state);

@@ -173,13 +173,14 @@ static bool write_journal(const DatabaseIdentity *old, const DatabaseIdentity *f
     FILE *fp = platform_open_exclusive(temporary, "w");
     if (fp == nullptr)
         return false;
-    bool written = platform_printf(fp, "%s\nold %" PRIu64 " %" PRIu64 "\nnew %" PRIu64 " %" PRIu64 "\n",
-                                   JOURNAL_TITLE, old->device, old->inode, fresh->device,
-                                   fresh->inode) == 0;
+    bool written =
+        platform_printf(fp, "%s\nold %" PRIu64 " %" PRIu64 "\nnew %" PRIu64 " %" PRIu64 "\n",
+                        JOURNAL_TITLE, old->device, old->inode, fresh->device, fresh->inode) == 0;
     for (int i = 0; i < noted_count && written; i++) {
         const NotedPrintout *entry = &noted[i];
         const PrintoutIdentity *id = &entry->identity;
-        written = platform_printf(fp, "%c %" PRIu64 " %" PRIu64 " %" PRId64 " %" PRId64 " %" PRId64 " ",
+        written = platform_printf(fp, "%c %" PRIu64 " %" PRIu64 " %" PRId64 " %" PRId64
+                                      " %" PRId64 " ",
                                   entry->saved ? 'S' : 'N', id->device, id->inode, id->size,
                                   id->changed_seconds, id->changed_nanoseconds) == 0 &&
                   write_hex(fp, entry->path) && platform_printf(fp, " ") == 0 &&
