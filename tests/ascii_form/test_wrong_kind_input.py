@@ -114,6 +114,19 @@ def test_brelin_takes_what_the_form_may_begin_with(tmp):
     check(result.returncode == 0 and read(sud) == fixtures.example_file(),
           'unknown first structure', result.stderr)
 
+    # TOVASK without an output name writes its banner ahead of the form on
+    # the standard output; that output, redirected to a file or piped,
+    # converts back.
+    write(source, fixtures.example_file())
+    redirected = run('tovask', source).stdout
+    check(redirected.startswith(b'TOVASK - Win32 Version 2.90\n\n\n$ 7 '),
+          'tovask writes its banner ahead of the form', redirected[:40])
+    write(txt, redirected)
+    for name, args, stdin in (('redirected', [txt], None), ('piped', ['/dev/stdin'], redirected)):
+        result = run('brelin', '/X', *args, sud, stdin=stdin)
+        check(result.returncode == 0 and read(sud) == fixtures.example_file(),
+              'tovask standard output %s' % name, result.stderr)
+
     # A pipe cannot be read twice: the lines read by the check are kept.
     text = b';a comment\n\n' + fixtures.EXAMPLE_TEXT.encode()
     write(txt, text)

@@ -42,7 +42,8 @@ extern BrelinState brelin;
 int16_t run_ascii_reader(void);
 
 // Reads the input (opened, nothing read yet) up to its first line that is
-// neither blank nor a ';' line and holds the lines read for read_input_line.
+// neither blank nor a ';' line nor TOVASK's banner ahead of a form written to
+// its standard output, and holds the lines read for read_input_line.
 // Returns 1 when that line is a structure line ('$') or the input has none,
 // 0 after the message for any other input (a SUDS file, a metafile, a
 // program) or for a read error. Called before the output is created.

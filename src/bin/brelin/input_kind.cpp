@@ -3,11 +3,16 @@
 // blanks or comments are read ahead and held, then served again, in order,
 // by the line reader, so the conversion reads the input exactly once.
 #include <cstdlib>
+#include <cstring>
 
 #include "brelin.h"
 #include "textio.h"
 
 namespace {
+
+// The banner line that TOVASK writes on the standard output ahead of the
+// form when the form goes there too (a redirected or piped conversion).
+constexpr char TOVASK_BANNER[] = "TOVASK - Win32 Version ";
 
 // A line read ahead: its buffer passes to brelin.line when served.
 struct HeldLine {
@@ -31,14 +36,24 @@ bool is_blank_line(const HeldLine &line)
     return true;
 }
 
+bool is_tovask_banner(const HeldLine &line)
+{
+    size_t length = sizeof TOVASK_BANNER - 1;
+    return static_cast<size_t>(line.length) >= length &&
+           memcmp(line.text, TOVASK_BANNER, length) == 0;
+}
+
 // Lines that a conversion passes over and that the form may hold before its
-// first structure: blank lines, ';' comment and control lines, and the lone
-// ':' that ends the writer's note on a structure of unknown type.
+// first structure: blank lines, ';' comment and control lines, the lone ':'
+// that ends the writer's note on a structure of unknown type, and TOVASK's
+// banner ahead of a form written to its standard output.
 bool is_passed_over_before_structures(const HeldLine &line)
 {
     if (is_blank_line(line))
         return true;
     if (line.text[0] == ';')
+        return true;
+    if (is_tovask_banner(line))
         return true;
     return line.length == 1 && line.text[0] == ':';
 }
