@@ -139,6 +139,29 @@ class Joins(JoinCase):
         self.assertIn('Joining: STA1:Z 12.00 second padding.\n', result.err)
         self.assertEqual(sf.traces(self.out)['STA1'].samples(), [1] * 100 + [0] * 120 + [2] * 100)
 
+    def test_gap_as_long_as_the_window(self):
+        # whole samples missing that make the default window exactly: joined
+        # with that many zero samples; one sample more is beyond the window
+        rows = [(0.1, 187, 1, ' 10.00 second padding.\n'),
+                (0.2, 100, 2, ' 10.00 second padding.\n'),
+                (0.1, 187, 2, None)]
+        for rate, count, missing, report in rows:
+            with self.subTest(rate=rate, missing=missing):
+                file1 = [sf.descrip_trace('SLOW', T0, 'l', list(range(count)), rate)]
+                file2 = [sf.descrip_trace('SLOW', T0 + (count + missing) / rate, 'l',
+                                          list(range(count + missing, 2 * count)), rate)]
+                result = self.join(file1, file2)
+                if report is None:
+                    self.assertIn('WARNING: Station SLOW, trace 1 LST to trace 2 IST exceeds '
+                                  'window!\n', result.err)
+                    self.assertEqual(read_bytes(self.out), read_bytes(self.in1))
+                    continue
+                self.assertIn('Joining: SLOW:Z' + report, result.err)
+                self.assertNotIn('WARNING', result.err)
+                self.assertEqual(sf.traces(self.out)['SLOW'].samples(),
+                                 list(range(count)) + [0] * missing +
+                                 list(range(count + missing, 2 * count)))
+
     def test_traces_that_are_not_joined(self):
         # station, trace in file 1, trace in file 2, warning, output trace
         one = sf.descrip_trace('ONE', T0, 'i', [1, 2, 3], 1.0)

@@ -122,6 +122,23 @@ void report_mismatch(const char *name, const char *suffix, int32_t samples1,
                         static_cast<long>(overlap), static_cast<long long>(value2));
 }
 
+// True when trace 2 starts more than the padding window after trace 1 ends.
+// A gap of whole samples is measured in samples: one exactly as long as the
+// window (one sample at 0.1 samples a second under the default) must not
+// come out longer through the rounding of the times and the rate.
+bool gap_exceeds_window(const JoinTrace &trace1, const JoinTrace &trace2, double gap)
+{
+    if (!(gap > join_padding_window))
+        return false;
+    double rate = trace1.rate;
+    if (!(rate > 0.0) || !std::isfinite(rate))
+        return true;
+    bool whole_samples = false;
+    double gap_samples = samples_between(rate, trace1.end, trace2.start, &whole_samples);
+    return !whole_samples || gap_samples - join_padding_window * rate >=
+                                 whole_sample_margin(rate, trace1.end, trace2.start);
+}
+
 }  // namespace
 
 bool join_traces(JoinSession *session)
@@ -139,7 +156,7 @@ bool join_traces(JoinSession *session)
         return copy_trace_unchanged(session->input1, trace1.position, station, piece);
     }
     double gap = trace2.start - trace1.end;
-    if (gap > join_padding_window) {
+    if (gap_exceeds_window(trace1, trace2, gap)) {
         join_log_printf("WARNING: Station %.5s%s, trace 1 LST to trace 2 IST exceeds window!\n",
                         name, suffix);
         return copy_trace_unchanged(session->input1, trace1.position, station, piece);
