@@ -666,6 +666,34 @@ def test_vextest_mode3(bin_dir, work):
     check({1, 7, 15} <= colours, "colours of the sheet")
 
 
+def test_vextest_failed_plots(bin_dir, work):
+    """A pass whose window could not be opened, or whose sheet could not be
+    queued, has printed its ERROR and ends the run with exit code 1; the
+    plot mode 2 sheet still reaches the queue."""
+    cases = [
+        # answer, queue that exists, error expected, exit code, sheet queued
+        (b"1", True, "ERROR: CreateWindow() failed", 1, False),
+        (b"2", True, "ERROR: CreateWindow() failed", 1, True),
+        (b"3", False, "ERROR: Executing DOS command", 1, False),
+        (b"3", True, None, 0, True),
+    ]
+    env = dict(os.environ)
+    env.pop("DISPLAY", None)
+    for answer, queue_exists, error, code, sheet in cases:
+        directory = tempfile.mkdtemp(dir=work)
+        queue = directory if queue_exists else os.path.join(directory, "missing")
+        with open(os.path.join(directory, "vexil.ini"), "w") as f:
+            f.write(queue_ini(queue) + "TEMPDIR=%s\n" % directory)
+        done = subprocess.run([os.path.join(bin_dir, "vextest")], cwd=directory, input=answer,
+                              capture_output=True, env=env, timeout=30)
+        text = done.stdout.decode() + done.stderr.decode()
+        label = "vextest mode %s, queue %s" % (answer.decode(), "present" if queue_exists else "missing")
+        check(done.returncode == code, "%s: exit code %d: %r" % (label, done.returncode, text))
+        check(error is None and "ERROR" not in text or error is not None and error in text,
+              "%s: messages %r" % (label, text))
+        check((queued(directory) is not None) == sheet, "%s: sheet queued: %s" % (label, sheet))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--bin", required=True)
@@ -676,7 +704,8 @@ def main():
                      test_queue_after_odd_names, test_kb_figure, test_save_question,
                      test_plot_mode_question, test_ini_section, test_long_ini_lines,
                      test_hardcopy, test_temporary_file, test_full_disk,
-                     test_overlapping_plots, test_simultaneous_plots, test_states_and_modes, test_vextest_mode3):
+                     test_overlapping_plots, test_simultaneous_plots, test_states_and_modes, test_vextest_mode3,
+                     test_vextest_failed_plots):
             test(bin_dir, work)
     finally:
         shutil.rmtree(work, ignore_errors=True)

@@ -8,5 +8,7 @@ void draw_test_sheet(void);
 
 // Runs plot passes (begin, sheet, cursor loop) until the user ends one with
 // Escape or by closing the window. Returns the exit code: 0, or 1 when a
-// plot could not begin.
+// plot could not begin or a pass's plot failed (vexil_plot_outcome 0: its
+// window could not be opened, or its file could not be written, printed or
+// queued).
 int run_test_passes(void);

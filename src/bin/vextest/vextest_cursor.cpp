@@ -1,6 +1,7 @@
 // The plot passes and the cursor loop: every event is printed, a click or a
 // blank marks the position, Enter or the right button starts a new pass,
-// Escape or the closed window ends the run.
+// Escape or the closed window ends the run; a pass whose plot failed (its
+// window or its file) makes the run's exit code 1.
 #include "vextest.h"
 
 #include "vexil.h"
@@ -36,6 +37,9 @@ static void print_event(float x, float y, int16_t code)
 
 int run_test_passes(void)
 {
+    // The library has reported each failure already; only the exit code
+    // is left to tell it.
+    bool every_plot_done = true;
     for (;;) {
         vexil_set_title("Vexil Test Harness");
         if (vexil_begin(0) == 0)
@@ -50,7 +54,7 @@ int run_test_passes(void)
             case VEXIL_EVENT_CLOSED:
             case KEY_ESCAPE:
                 vexil_plot(0.0f, 0.0f, VEXIL_END_PLOT);
-                return 0;
+                return every_plot_done && vexil_plot_outcome() == 1 ? 0 : 1;
             case VEXIL_EVENT_LEFT_BUTTON:
             case KEY_BLANK:
                 mark_cursor_point(x, y);
@@ -58,6 +62,7 @@ int run_test_passes(void)
             case VEXIL_EVENT_RIGHT_BUTTON:
             case KEY_ENTER:
                 vexil_plot(0.0f, 0.0f, VEXIL_END_PLOT);
+                every_plot_done = every_plot_done && vexil_plot_outcome() == 1;
                 next_pass = true;
                 break;
             default:
