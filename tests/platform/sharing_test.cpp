@@ -6,6 +6,8 @@
 #include "test_dir.h"
 
 #include <cerrno>
+#include <csignal>
+#include <ctime>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
@@ -139,6 +141,46 @@ TEST(PlatformSharing, ClaimedNamesAndTheirOwners)
         _exit(0);
     ASSERT_EQ(waitpid(child, nullptr, 0), child);
     EXPECT_TRUE(platform_claim_owner_gone(static_cast<long>(child)));
+}
+
+// Whether a running process started after a given time, as a claim made
+// by an ended process under the same id would be older: this process and
+// its parent started before now, a child started now after a time well
+// before, and no process runs under an ended child's id.
+TEST(PlatformSharing, ProcessStartedAfterAClaim)
+{
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        pause();
+        _exit(0);
+    }
+    pid_t ended = fork();
+    ASSERT_GE(ended, 0);
+    if (ended == 0)
+        _exit(0);
+    ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+    const int64_t now = static_cast<int64_t>(time(nullptr));
+    struct Case {
+        long process;
+        int64_t claimed;
+        bool later;
+    };
+    const Case cases[] = {
+        {static_cast<long>(getpid()), now, false},
+        {static_cast<long>(getppid()), now, false},
+        {static_cast<long>(child), now, false},   // within the clocks' seconds
+        {static_cast<long>(child), now - 60, true},
+        {static_cast<long>(getpid()), 0, true},
+        {static_cast<long>(ended), 0, false},
+        {0, 0, false},
+        {-1, 0, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(platform_process_started_after(c.process, c.claimed), c.later)
+            << c.process << " " << c.claimed;
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
 }
 
 TEST(PlatformSharing, RenameNeverReplaces)

@@ -253,6 +253,51 @@ def test_states_of_a_run_that_died(bindir):
           "live claim: %s %s" % (os.listdir(run.events), run.database()))
     run.done()
 
+    # A printout claimed by a run that died whose process id a process
+    # started since has taken over (after a reboot, or once the ids wrapped)
+    # is taken back.
+    run = batch.Run(bindir, {})
+    text, line = event(3)
+    successor = claimed_under_later_process(run.events, "b.prt", text)
+    if successor is None:
+        print("skipped: no process could be started under a chosen id (needs root)")
+    else:
+        code, out, _ = run.run()
+        successor.kill()
+        successor.wait()
+        check(code == 0 and os.listdir(run.events) == [] and run.database() == [HEADER, line],
+              "claim of a reused id: exit %d, left %s, database %s\n%s"
+              % (code, os.listdir(run.events), run.database(), out))
+    run.done()
+
+
+NEXT_PROCESS_ID = "/proc/sys/kernel/ns_last_pid"
+
+
+def claimed_under_later_process(events, name, text):
+    """Writes the printout text claimed under a free process id, then, once
+    the claim's time has passed by more than the clock's seconds, starts a
+    process under that id (the kernel's last given id is set, as root).
+    Returns the running process, or None when none got the id."""
+    if os.geteuid() != 0 or not os.access(NEXT_PROCESS_ID, os.W_OK):
+        return None
+    with open(NEXT_PROCESS_ID) as f:
+        chosen = int(f.read()) + 300
+    while os.path.exists("/proc/%d" % chosen):
+        chosen += 1
+    with open(os.path.join(events, "%s.%d.claimed" % (name, chosen)), "w") as f:
+        f.write(text)
+    time.sleep(3.5)
+    for _ in range(20):
+        with open(NEXT_PROCESS_ID, "w") as f:
+            f.write(str(chosen - 1))
+        process = subprocess.Popen(["sleep", "60"])
+        if process.pid == chosen:
+            return process
+        process.kill()
+        process.wait()
+    return None
+
 
 def test_years_the_database_cannot_hold(bindir):
     # Dated 2094 or 1960 the event would come back from the database as 1994

@@ -448,6 +448,18 @@ static void report_unreadable_directory(void)
     directory_reported_ms = now;
 }
 
+// True when the claim of the file at claimed, made by process owner, is
+// left by a run that ended: no such process runs, or the one under its id
+// started after the claim (its change time, which the claiming rename set).
+static bool claimer_ended(const char *claimed, long owner)
+{
+    if (platform_claim_owner_gone(owner))
+        return true;
+    struct stat status;
+    return lstat(claimed, &status) == 0 &&
+           platform_process_started_after(owner, static_cast<int64_t>(status.st_ctim.tv_sec));
+}
+
 // Set once the printouts that a run which died left claimed were taken back.
 static bool claimed_taken_back = false;
 
@@ -469,7 +481,6 @@ static bool take_back_claimed_printouts(bool *changed, bool *taken)
         char name[sizeof found.entries[i].name];
         long owner = 0;
         if (platform_parse_claimed_name(found.entries[i].name, name, sizeof name, &owner) != 0 ||
-            !platform_claim_owner_gone(owner) ||
             !platform_wildcard_match(map_settings.event_mask, name))
             continue;
         char path[MAP_PATH_SIZE];
@@ -478,7 +489,8 @@ static bool take_back_claimed_printouts(bool *changed, bool *taken)
         int claimed_length = snprintf(claimed, sizeof claimed, "%s/%s", map_settings.event_dir,
                                       found.entries[i].name);
         if (length < 0 || static_cast<size_t>(length) >= sizeof path || claimed_length < 0 ||
-            static_cast<size_t>(claimed_length) >= sizeof claimed || printout_noted(claimed))
+            static_cast<size_t>(claimed_length) >= sizeof claimed ||
+            !claimer_ended(claimed, owner) || printout_noted(claimed))
             continue;
         const ReadOutcome outcome = take_claimed_printout(name, path, claimed);
         fine = outcome != READ_FATAL;

@@ -144,6 +144,68 @@ bool platform_claim_owner_gone(long owner)
     return kill(static_cast<pid_t>(owner), 0) != 0 && errno == ESRCH;
 }
 
+// A process's start is told to the second at best: the boot time is kept in
+// whole seconds, and a claim's time is taken in whole seconds.
+constexpr int64_t PROCESS_START_MARGIN_SECONDS = 2;
+// The start time is the 22nd field of /proc/<id>/stat, the 20th after the
+// process name in parentheses.
+constexpr int START_TIME_FIELD_AFTER_NAME = 20;
+
+// Reads the whole of a small text file into text (size bytes). Returns false
+// when it cannot be read.
+static bool read_small_file(const char *path, char *text, size_t size)
+{
+    FILE *fp = fopen(path, "r");
+    if (fp == nullptr)
+        return false;
+    const size_t length = fread(text, 1, size - 1, fp);
+    const bool read = ferror(fp) == 0 && length > 0;
+    fclose(fp);
+    text[length] = '\0';
+    return read;
+}
+
+// The boot time of the system, seconds since 1970, from the btime line of
+// /proc/stat. Returns false when it cannot be read.
+static bool read_boot_time(int64_t *boot_seconds)
+{
+    FILE *fp = fopen("/proc/stat", "r");
+    if (fp == nullptr)
+        return false;
+    char line[256];
+    long long seconds = -1;
+    while (seconds < 0 && fgets(line, sizeof line, fp) != nullptr)
+        if (sscanf(line, "btime %lld", &seconds) != 1)
+            seconds = -1;
+    fclose(fp);
+    *boot_seconds = static_cast<int64_t>(seconds);
+    return seconds >= 0;
+}
+
+bool platform_process_started_after(long process, int64_t utc_seconds)
+{
+    if (process <= 0)
+        return false;
+    char path[64];
+    char stat_text[4096];
+    snprintf(path, sizeof path, "/proc/%ld/stat", process);
+    if (!read_small_file(path, stat_text, sizeof stat_text))
+        return false;
+    // The name may hold blanks and parentheses; the fields follow its last ')'.
+    const char *field = strrchr(stat_text, ')');
+    for (int skipped = 0; field != nullptr && skipped < START_TIME_FIELD_AFTER_NAME; skipped++)
+        field = strchr(field + 1, ' ');
+    unsigned long long ticks = 0;
+    int64_t boot_seconds = 0;
+    const long ticks_per_second = sysconf(_SC_CLK_TCK);
+    if (field == nullptr || sscanf(field, " %llu", &ticks) != 1 || ticks_per_second <= 0 ||
+        !read_boot_time(&boot_seconds))
+        return false;
+    const unsigned long long seconds = ticks / static_cast<unsigned long long>(ticks_per_second);
+    const int64_t started = boot_seconds + static_cast<int64_t>(seconds);
+    return started > utc_seconds + PROCESS_START_MARGIN_SECONDS;
+}
+
 int platform_rename_noreplace(const char *from, const char *to)
 {
     if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)

@@ -3,6 +3,7 @@
 // printout file before it is read.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 
 // Opens path with fopen mode ("r", "r+", "w", "wb", "a", ...) and takes an
@@ -37,6 +38,12 @@ int platform_parse_claimed_name(const char *claimed, char *original, size_t size
 // process that started again under the same id cannot hold the claims of
 // its predecessor).
 bool platform_claim_owner_gone(long owner);
+
+// True when the process of id process runs and started more than two
+// seconds after utc_seconds (the clocks of both are read to the second). A
+// claim made before that process started is not its own: the id was taken
+// over after its claimer ended (after a reboot, or once the ids wrapped).
+bool platform_process_started_after(long process, int64_t utc_seconds);
 
 // Renames from to to unless to exists. Returns 0, or -1 with errno (EEXIST
 // when to exists).
