@@ -10,6 +10,7 @@
 #include "event_list.h"
 #include "map_settings.h"
 
+#include "dirsearch.h"
 #include "wall_clock.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,13 @@
 namespace {
 
 constexpr double CLOCK_FACTOR = 2000.0;
+// A scan of 30,000 printouts with its save; sanitizers slow it several
+// times over.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double kBacklogSecondsMax = 20.0;
+#else
+constexpr double kBacklogSecondsMax = 6.0;
+#endif
 
 // Runs scan_event_directory count times; returns the number of warnings that
 // name the directory, each scan's result checked against expected.
@@ -203,6 +211,25 @@ TEST_F(IntakeTest, UnreadablePrintoutLeftAsItIs)
     fclose(writer);
     scans(1, SCAN_NEW_EVENTS);
     EXPECT_FALSE(exists("held.prt"));
+}
+
+// A backlog of printouts (the first scan after a long stop) is taken in one
+// scan in time linear in its size: each printout taken used to be looked
+// for among all those taken before it (17 seconds for 30,000).
+TEST_F(IntakeTest, BacklogTakenInLinearTime)
+{
+    constexpr int count = 30000;
+    for (int i = 0; i < count; i++)
+        drop("ev" + std::to_string(100000 + i) + ".prt", i % 24);
+    const auto began = std::chrono::steady_clock::now();
+    scans(1, SCAN_NEW_EVENTS);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    EXPECT_EQ(events_in_list(), count);
+    DirSearchResult left = {nullptr, 0};
+    EXPECT_EQ(platform_dir_search_any((events + "/*").c_str(), &left), 0);
+    platform_dir_search_free(&left);
+    EXPECT_LT(seconds, kBacklogSecondsMax) << "the scan took " << seconds << " s";
 }
 
 TEST_F(IntakeTest, PrintoutsStayWhileTheDatabaseCannotBeSaved)

@@ -46,6 +46,13 @@ struct NotedPrintout {
 static NotedPrintout *noted = nullptr;
 static int noted_count = 0;
 static int noted_capacity = 0;
+// How many noted printouts a listing of the event directory can meet: those
+// under their own names, and those saved but not deleted (at the first scan,
+// the take-back of claimed files meets those that the journal named). The
+// printouts taken since the last save are under claimed names that no
+// listing looks for again, so a scan that takes a backlog of printouts does
+// not look through them for each one.
+static int noted_listable = 0;
 
 static bool saves_failing = false;
 static int64_t save_failure_reported_ms = 0;
@@ -111,8 +118,20 @@ void note_taken_printout(const char *path, const char *claimed, const PrintoutId
     entry->at_claimed = true;
 }
 
+// Counts the noted printouts that a listing can meet, after their places or
+// their saved marks changed.
+static void count_listable_printouts(void)
+{
+    noted_listable = 0;
+    for (int i = 0; i < noted_count; i++)
+        if (!noted[i].at_claimed || noted[i].saved)
+            noted_listable++;
+}
+
 bool printout_noted(const char *path)
 {
+    if (noted_listable == 0)
+        return false;
     for (int i = 0; i < noted_count; i++) {
         const NotedPrintout *entry = &noted[i];
         if (entry->at_claimed ? strcmp(entry->claimed, path) == 0
@@ -238,6 +257,7 @@ static void delete_noted_printouts(void)
         if (!noted[i].saved || !delete_saved_printout(&noted[i]))
             noted[kept++] = noted[i];
     noted_count = kept;
+    count_listable_printouts();
     if (noted_count == 0)
         remove_journal();
 }
@@ -259,6 +279,7 @@ static void give_back_noted_printouts(bool final)
             entry->at_claimed = false;
         }
     }
+    count_listable_printouts();
     if (final)
         return;
     const int64_t now = platform_monotonic_ms();
@@ -416,6 +437,7 @@ void settle_printout_journal(const DatabaseIdentity *found)
         walk_journal(fp, found, true);
     }
     fclose(fp);
+    count_listable_printouts();
     // The journal may name as new a temporary file that the run left, whose
     // inode the next save would take over by writing it again: from now on
     // it names only the database found, and only for the printouts that
