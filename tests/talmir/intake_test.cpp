@@ -29,12 +29,13 @@
 namespace {
 
 constexpr double CLOCK_FACTOR = 2000.0;
-// A scan of 30,000 printouts with its save; sanitizers slow it several
-// times over.
+// A scan of 30,000 printouts with its save (under 2 s here, 17 s when each
+// was looked for among the others); room for a machine busy with other
+// tests, and sanitizers slow it several times over.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr double kBacklogSecondsMax = 20.0;
 #else
-constexpr double kBacklogSecondsMax = 6.0;
+constexpr double kBacklogSecondsMax = 10.0;
 #endif
 
 // Runs scan_event_directory count times; returns the number of warnings that
