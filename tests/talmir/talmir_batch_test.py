@@ -188,6 +188,30 @@ class Run:
         shutil.rmtree(self.dir)
 
 
+def wait_for(condition, seconds):
+    """Polls condition every 50 ms for up to seconds; returns its last value."""
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        if condition():
+            return True
+        time.sleep(0.05)
+    return condition()
+
+
+def without_asan_quarantine(env, binary):
+    """env for a run of binary whose memory is measured. Under
+    AddressSanitizer freed blocks wait in a quarantine of up to 256 MB before
+    reuse, so the resident size climbs with every redraw or save however flat
+    the program's own memory is; without it the sanitized run is as flat as
+    the plain one (only late use-after-free reports are lost)."""
+    with open(binary, "rb") as program:
+        if b"__asan_init" in program.read():
+            options = env.get("ASAN_OPTIONS", "")
+            env["ASAN_OPTIONS"] = (options + ":" if options else "") + \
+                "quarantine_size_mb=0:thread_local_quarantine_size_kb=0"
+    return env
+
+
 def test_intake_both_layouts(bindir):
     run = Run(bindir, {"EVENT_FILE_MASK": "*.*"})
     run.drop("a.prt", prt_printout([(2003, 6, 15, 14, 30, 12.5, 12, 30.0, 45, 15.0, 10.25, 3.5),

@@ -18,15 +18,6 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..'
 from checks import check  # noqa: E402
 
 
-def wait_for(condition, seconds):
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        if condition():
-            return True
-        time.sleep(0.05)
-    return condition()
-
-
 def start(run):
     """Starts the display with a pseudo-terminal as its console; the keys go
     to process.keys, the terminal's other end."""
@@ -75,11 +66,11 @@ def test_keys_and_intake(bindir):
     drop_by_rename(run, "new.prt", batch.prt_printout(
         [(2024, 6, 15, 14, 30, 12.5, 45, 30.0, 120, 15.0, 10.0, 3.0)], west=True))
     began = time.monotonic()
-    taken = wait_for(lambda: os.listdir(run.events) == [], 2.0)
+    taken = batch.wait_for(lambda: os.listdir(run.events) == [], 2.0)
     check(taken, "display: printout not taken within two seconds (%.1f s)" % (time.monotonic() - began))
 
     send(process, b"h")
-    check(wait_for(lambda: os.path.exists(run.kept), 10.0), "display: no hardcopy after H")
+    check(batch.wait_for(lambda: os.path.exists(run.kept), 10.0), "display: no hardcopy after H")
     time.sleep(0.5)
     check(process.poll() is None, "display: ended after H")
 
@@ -99,7 +90,7 @@ def test_sigterm_saves(bindir):
     process = start(run)
     drop_by_rename(run, "a.prt", batch.prt_printout(
         [(2024, 6, 15, 14, 30, 12.5, 45, 30.0, 120, 15.0, 10.0, 3.0)]))
-    wait_for(lambda: os.listdir(run.events) == [], 2.0)
+    batch.wait_for(lambda: os.listdir(run.events) == [], 2.0)
     process.send_signal(signal.SIGTERM)
     code = wait_end(process)
     check(code == 0, "SIGTERM: exit code %s" % code)
@@ -134,10 +125,10 @@ def test_sigkill_keeps_events(bindir):
     process = start(run)
     drop_by_rename(run, "a.prt", batch.prt_printout(
         [(2024, 6, 15, 14, 30, 12.5, 45, 30.0, 120, 15.0, 10.0, 3.0)], west=True))
-    check(wait_for(lambda: run.database() is not None and len(run.database()) == 3, 2.0),
+    check(batch.wait_for(lambda: run.database() is not None and len(run.database()) == 3, 2.0),
           "SIGKILL: event not saved when taken %s" % run.database())
     send(process, b"p")
-    check(wait_for(lambda: run.database() is not None and len(run.database()) == 2, 2.0),
+    check(batch.wait_for(lambda: run.database() is not None and len(run.database()) == 2, 2.0),
           "SIGKILL: purge not saved %s" % run.database())
     process.kill()
     wait_end(process)

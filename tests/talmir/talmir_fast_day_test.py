@@ -56,29 +56,10 @@ def event_of_hour(hour):
     return row, line
 
 
-def wait_for(condition, seconds):
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        if condition():
-            return True
-        time.sleep(0.05)
-    return condition()
-
-
 def driver_environment(bindir, display):
     env = dict(os.environ, DISPLAY=display)
     env.pop("SUDS_ETC", None)
-    # Under AddressSanitizer freed blocks wait in a quarantine of up to
-    # 256 MB before reuse, so the resident size climbs with every redraw
-    # however flat the program's own memory is. Without the quarantine
-    # the sanitized run is as flat as the plain one and the same criterion
-    # holds in both; only this run loses the late use-after-free reports.
-    with open(os.path.join(bindir, "talmir_fast_clock"), "rb") as binary:
-        if b"__asan_init" in binary.read():
-            options = env.get("ASAN_OPTIONS", "")
-            env["ASAN_OPTIONS"] = (options + ":" if options else "") + \
-                "quarantine_size_mb=0:thread_local_quarantine_size_kb=0"
-    return env
+    return batch.without_asan_quarantine(env, os.path.join(bindir, "talmir_fast_clock"))
 
 
 def test_day_keeps_memory_flat(bindir, display):
@@ -114,7 +95,7 @@ def test_day_keeps_memory_flat(bindir, display):
 
     # The newest event and the three hours before it stay, newest first.
     kept = [event_of_hour(hour)[1] for hour in range(dropped - 1, max(dropped - 5, -1), -1)]
-    saved = wait_for(lambda: os.listdir(run.events) == [] and run.database() is not None
+    saved = batch.wait_for(lambda: os.listdir(run.events) == [] and run.database() is not None
                      and run.database()[1:] == kept, 5.0)
     check(saved, "fast day: %d printouts, database %s, left %s"
           % (dropped, run.database(), os.listdir(run.events)))

@@ -115,7 +115,7 @@ def test_written_in_place_on_display(bindir):
         time.sleep(1.5)
         check(os.listdir(run.events) == ["live.prt"], "in place: taken before its event line")
         f.write(event + "\n")
-    check(display.wait_for(lambda: os.listdir(run.events) == [], 2.0),
+    check(batch.wait_for(lambda: os.listdir(run.events) == [], 2.0),
           "in place: not taken %s" % os.listdir(run.events))
     display.send(process, b"\x1b")
     code = display.wait_end(process)
@@ -156,7 +156,7 @@ def test_missing_event_directory_display(bindir):
     os.mkdir(run.events)
     display.drop_by_rename(run, "a.prt", batch.prt_printout(
         [(2024, 6, 15, 5, 0, 0.0, 45, 30.0, 120, 15.0, 10.0, 3.0)], west=True))
-    check(display.wait_for(lambda: os.listdir(run.events) == [], 2.0),
+    check(batch.wait_for(lambda: os.listdir(run.events) == [], 2.0),
           "directory back: printout not taken")
     display.send(process, b"\x1b")
     code = display.wait_end(process)

@@ -123,7 +123,7 @@ def full_disk_on_display(run, disk):
 
     # The map still shows the events read: a hardcopy has a circle at each.
     display.send(process, b"h")
-    check(display.wait_for(lambda: os.path.exists(run.kept), 10.0), "full disk: no hardcopy")
+    check(batch.wait_for(lambda: os.path.exists(run.kept), 10.0), "full disk: no hardcopy")
     if os.path.exists(run.kept):
         time.sleep(0.5)
         found = circles_at(batch.read_metafile(run.kept), [place(n) for n in range(20)])
@@ -131,10 +131,10 @@ def full_disk_on_display(run, disk):
 
     # Room again: the printouts are taken, each event stored once.
     os.remove(os.path.join(disk, "filler"))
-    check(display.wait_for(lambda: os.listdir(run.events) == [], 4.0),
+    check(batch.wait_for(lambda: os.listdir(run.events) == [], 4.0),
           "room again: printouts left %s" % os.listdir(run.events))
     expected = [HEADER] + [event(number)[1] for number in reversed(range(20))]
-    check(display.wait_for(lambda: open(database_path).read().splitlines() == expected, 2.0),
+    check(batch.wait_for(lambda: open(database_path).read().splitlines() == expected, 2.0),
           "room again: database %s" % open(database_path).read().splitlines())
 
     # Full again when the run ends: ERROR, exit code 1, the printouts left.

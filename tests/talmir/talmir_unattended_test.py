@@ -26,15 +26,6 @@ SETTLED_AFTER = 5          # printouts before the first measurement
 MARGIN_KB = 8 * 1024
 
 
-def wait_for(condition, seconds):
-    end = time.monotonic() + seconds
-    while time.monotonic() < end:
-        if condition():
-            return True
-        time.sleep(0.05)
-    return condition()
-
-
 def resident_kb(pid):
     """Median VmRSS of the process in kB over half a second."""
     samples = []
@@ -50,15 +41,7 @@ def resident_kb(pid):
 def environment(bindir):
     env = dict(os.environ)
     env.pop("SUDS_ETC", None)
-    # AddressSanitizer keeps freed blocks in a quarantine of up to 256 MB
-    # before reuse, so its resident size climbs with every database save
-    # however flat the program's own memory is.
-    with open(os.path.join(bindir, "talmir"), "rb") as binary:
-        if b"__asan_init" in binary.read():
-            options = env.get("ASAN_OPTIONS", "")
-            env["ASAN_OPTIONS"] = (options + ":" if options else "") + \
-                "quarantine_size_mb=0:thread_local_quarantine_size_kb=0"
-    return env
+    return batch.without_asan_quarantine(env, os.path.join(bindir, "talmir"))
 
 
 def start(run, bindir):
@@ -106,7 +89,7 @@ def test_redraws_keep_memory_flat(bindir):
         with open(staging, "w") as f:
             f.write(batch.prt_printout([event_row(STORED_EVENTS + printout)], west=True))
         os.rename(staging, os.path.join(run.events, "p%02d.prt" % printout))
-        if not wait_for(lambda: os.listdir(run.events) == [] or process.poll() is not None, 10):
+        if not batch.wait_for(lambda: os.listdir(run.events) == [] or process.poll() is not None, 10):
             break
         if printout + 1 == SETTLED_AFTER:
             first_kb = resident_kb(process.pid)
@@ -138,7 +121,7 @@ def test_messages_reach_log_at_once(bindir):
     out_path = os.path.join(run.dir, "out.txt")
     expected = ("Processing INI file: talmir.ini\n",
                 "WARNING: No valid event in printout: ")
-    logged = wait_for(lambda: all(text in open(out_path).read() for text in expected), 3.0)
+    logged = batch.wait_for(lambda: all(text in open(out_path).read() for text in expected), 3.0)
     running = process.poll() is None
     check(logged and running, "log: after three seconds (running: %s) the log holds %r"
           % (running, open(out_path).read()))
