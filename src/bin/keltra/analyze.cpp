@@ -50,9 +50,8 @@ bool note_trace(int16_t fd, int16_t input_index, const SudsStructBuffer &buf,
     }
     trace->input_index = input_index;
     trace->position = suds_struct_position(fd);
-    trace->start = timing.start;
-    trace->end = timing.start + timing.samples / static_cast<double>(timing.rate);
     trace->timing = timing;
+    trace->end = timing.start + timing.samples / static_cast<double>(timing.rate);
     trace->data_length = buf.data_length;
     memcpy(trace->station, buf.body + SUDS_STATID_STATION, sizeof trace->station);
     trace->component = static_cast<char>(buf.body[SUDS_STATID_COMPONENT]);

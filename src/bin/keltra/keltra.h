@@ -24,9 +24,8 @@ struct TraceTiming {
 struct TrimTrace {
     int16_t input_index;  // which input file (0 for the first)
     int32_t position;     // file position of the DescripTrace's tag
-    double start;         // initial sample time + time correction
-    double end;           // start + number of samples / corrected rate
     TraceTiming timing;   // as read_trimmable_timing gave it
+    double end;           // timing.start + number of samples / corrected rate
     int32_t data_length;  // bytes of its data block
     char station[SUDS_STATID_STATION_LENGTH];  // name field, no NUL when full
     char component;       // component letter

@@ -22,10 +22,10 @@ TraceExtremes find_extremes(void)
     TraceExtremes extremes;
     for (int32_t i = 0; i < trim_trace_count; ++i) {
         const TrimTrace &trace = trim_traces[i];
-        if (trace.start < extremes.earliest_start)
-            extremes.earliest_start = trace.start;
-        if (trace.start > extremes.latest_start)
-            extremes.latest_start = trace.start;
+        if (trace.timing.start < extremes.earliest_start)
+            extremes.earliest_start = trace.timing.start;
+        if (trace.timing.start > extremes.latest_start)
+            extremes.latest_start = trace.timing.start;
         if (trace.end < extremes.earliest_end)
             extremes.earliest_end = trace.end;
         if (trace.end > extremes.latest_end)

@@ -46,13 +46,6 @@ static void catch_stop_signals(void)
     sigaction(SIGHUP, &action, nullptr);
 }
 
-// Polls the event directory. The scan saves the events it took before it
-// deletes their printouts: a crash or a power cut loses none of them.
-static int16_t poll_event_directory(void)
-{
-    return scan_event_directory();
-}
-
 // Purges old events; the database follows when any went.
 static bool purge_events(void)
 {
@@ -97,7 +90,7 @@ static bool run_batch(void)
 {
     if (!create_event_list())
         return false;
-    const int16_t scanned = poll_event_directory();
+    const int16_t scanned = scan_event_directory();
     if (scanned == SCAN_FAILED)
         return false;
     console_printf("\nGenerating base map...");
@@ -151,7 +144,7 @@ static bool run_interactive(void)
     events_mark = vexil_display_mark();
     if (!create_event_list())
         return false;
-    if (poll_event_directory() == SCAN_FAILED)
+    if (scan_event_directory() == SCAN_FAILED)
         return false;
     redraw_events();
 
@@ -179,7 +172,7 @@ static bool run_interactive(void)
                 return false;
             next_rebuild = now + REBUILD_PERIOD_MS;
         }
-        if (poll_event_directory() == SCAN_NEW_EVENTS) {
+        if (scan_event_directory() == SCAN_NEW_EVENTS) {
             redraw_events();
             vexil_refresh();
         }

@@ -291,11 +291,16 @@ static void give_back_noted_printouts(bool final)
     next_save_retry_ms = now + SAVE_RETRY_MS;
 }
 
-bool save_with_printouts(bool final)
+// Writes the database into its temporary file, then the journal of the
+// noted printouts (none left when there are none), then puts the file in the
+// database's place. Returns false, the database as it was, when a step
+// failed (with final, after an ERROR).
+static bool save_database_with_journal(bool final)
 {
     StagedDatabase staged;
-    bool saved = stage_event_database(final, &staged);
-    if (saved && noted_count > 0) {
+    if (!stage_event_database(final, &staged))
+        return false;
+    if (noted_count > 0) {
         DatabaseIdentity old = {0, 0};
         held_database_identity(&old);
         if (!write_journal(&old, &staged.identity)) {
@@ -305,18 +310,22 @@ bool save_with_printouts(bool final)
                 journal_name(journal, sizeof journal);
                 console_printf("ERROR: Write error on file: %s\n", journal);
             }
-            saved = false;
+            return false;
         }
-    }
-    // A journal naming a database that never took its place is harmless: a
-    // restart finds the old database, which it does not name as new. One
-    // left by a failed save goes before a save without printouts, which
-    // could give its temporary file's inode to the database.
-    if (saved && noted_count == 0)
+    } else {
+        // A journal naming a database that never took its place is
+        // harmless: a restart finds the old database, which it does not name
+        // as new. One left by a failed save goes before a save without
+        // printouts, which could give its temporary file's inode to the
+        // database.
         remove_journal();
-    if (saved)
-        saved = commit_event_database(&staged, final);
-    if (!saved) {
+    }
+    return commit_event_database(&staged, final);
+}
+
+bool save_with_printouts(bool final)
+{
+    if (!save_database_with_journal(final)) {
         give_back_noted_printouts(final);
         return false;
     }
@@ -448,14 +457,5 @@ void settle_printout_journal(const DatabaseIdentity *found)
 
 bool save_noted_printouts_once(void)
 {
-    StagedDatabase staged;
-    if (!stage_event_database(false, &staged))
-        return false;
-    DatabaseIdentity old = {0, 0};
-    if (noted_count > 0 &&
-        (!held_database_identity(&old) || !write_journal(&old, &staged.identity))) {
-        discard_staged_database(&staged);
-        return false;
-    }
-    return commit_event_database(&staged, false);
+    return save_database_with_journal(false);
 }
