@@ -12,8 +12,6 @@ import argparse
 import math
 import os
 import re
-import resource
-import signal
 import shutil
 import struct
 import subprocess
@@ -23,6 +21,8 @@ import tempfile
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'common'))
 from bin_unittest import refuse_sanitizer_report  # noqa: E402
 from checks import FAILURES, check  # noqa: E402
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from test_vexil_files import limited_file_size  # noqa: E402
 from suds_writer import (descrip_trace, long_station_id, samples, station_comp,  # noqa: E402
                          station_id, structure)
 
@@ -191,15 +191,6 @@ def run_case(bin_dir, program, root, case):
         with open(sud, 'rb') as f:
             check(f.read() != original and 'Saving phase data...\n' in out,
                   '%s: picks saved' % label)
-
-
-def limited_file_size(limit):
-    """A preexec function: files may grow to limit bytes, and a write past
-    it fails with EFBIG instead of raising SIGXFSZ, as on a full disk."""
-    def apply():
-        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
-        resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
-    return apply
 
 
 def run_full_disk(bin_dir, program, root):
