@@ -8,6 +8,7 @@
 
 #include "paths.h"
 #include "suds.h"
+#include "suds_guard.h"
 #include "timeutil.h"
 
 // Offset, within a StationIdentifier, of the fifth character of the station
@@ -47,6 +48,9 @@ struct PickerSettings {
 // so channels that share a StationIdentifier are records of their own.
 struct PickTrace {
     uint8_t key[SUDS_STATID_SIZE];                 // StationIdentifier, whole name
+    uint8_t trace_id[SUDS_STATID_SIZE];            // the DescripTrace's, as stored
+                                                   // up to the name's end: picks
+                                                   // are written under it
     uint8_t long_id[SUDS_LONGSTATID_SIZE];         // the DescripTrace's, else the
                                                    // structures' gathered here
     int32_t station_comp_position;                 // -1 when none
@@ -113,10 +117,11 @@ int16_t grow_pick_traces(PickTrace **traces, int16_t *count);
 // both). Returns 1, or 0 after printing the SUDS message.
 int16_t read_trace_samples(PickTrace *trace, float *samples);
 
-// Writes the picks made this run back into the input file: existing
-// Features in place, new ones appended; closes the file. Returns 1, or 0
-// after a printed failure (Features written so far stay written).
-int16_t save_picks(int16_t count, PickTrace *traces);
+// Writes the picks made this run back into the input file, which guard
+// holds: existing Features in place, new ones appended; closes the file.
+// A file that does not end with a whole structure is not written to. Returns
+// 1, or 0 after a printed failure (the file then put back as guard found it).
+int16_t save_picks(int16_t count, PickTrace *traces, SudsGuard *guard);
 
 // Picks one trace: P onset, weight and coda end into the record's P and coda
 // slots (whose observed phases the caller has set to 0). Returns 1 when a P

@@ -183,9 +183,17 @@ const char *pick_trace_name(const PickTrace *trace, char *out)
 
 int16_t run_picker(void)
 {
+    // Held against other runs from the index to the last pick saved, so
+    // that two runs on one file never both append the same picks.
+    SudsGuard guard;
+    if (!suds_guard_hold(&guard, picker_settings.input_path)) {
+        console_printf("\n%s\n", suds_error_text());
+        return 0;
+    }
     input_fd = suds_open(picker_settings.input_path, SUDS_MODE_READ_WRITE);
     if (input_fd == 0) {
         console_printf("\n%s\n", suds_error_text());
+        suds_guard_release(&guard);
         return 0;
     }
     PickTrace *traces = nullptr;
@@ -195,6 +203,7 @@ int16_t run_picker(void)
                        picker_settings.input_path);
         free(traces);
         suds_close(input_fd);
+        suds_guard_release(&guard);
         return 0;
     }
 
@@ -218,6 +227,7 @@ int16_t run_picker(void)
         if (!pick_one_trace(trace)) {
             free(traces);
             suds_close(input_fd);
+            suds_guard_release(&guard);
             return 0;
         }
     }
@@ -226,7 +236,8 @@ int16_t run_picker(void)
     if (picker_settings.verticals_only && any_trace && !any_vertical)
         console_printf("\nWARNING: No vertical component found, /A picks all components\n");
     console_printf("Saving phase data...\n");
-    int16_t saved = save_picks(count, traces);
+    int16_t saved = save_picks(count, traces, &guard);
     free(traces);
+    suds_guard_release(&guard);
     return saved;
 }

@@ -64,8 +64,9 @@ const uint8_t *structure_long_id(void)
 }
 
 // Stores what the structure in struct_buffer, found at position, tells the
-// record.
-void gather_structure(PickTrace *trace, int32_t position)
+// record; stored_id is the structure's StationIdentifier as the file holds
+// it.
+void gather_structure(PickTrace *trace, int32_t position, const uint8_t *stored_id)
 {
     const uint8_t *body = struct_buffer.body;
     if (trace->first_position < 0)
@@ -79,6 +80,7 @@ void gather_structure(PickTrace *trace, int32_t position)
         break;
     case SudsType::DescripTrace:
         trace->descrip_trace_position = position;
+        memcpy(trace->trace_id, stored_id, SUDS_STATID_SIZE);
         trace->begin_time = suds_load_double(body + SUDS_DESCRIPTRACE_BEGIN_TIME) +
                             suds_load_double(body + SUDS_DESCRIPTRACE_TIME_CORRECTION);
         trace->samples = suds_load_int32(body + SUDS_DESCRIPTRACE_SAMPLES);
@@ -101,6 +103,14 @@ void gather_structure(PickTrace *trace, int32_t position)
     default:
         break;
     }
+}
+
+// Sets every byte of the station name after its first NUL to NUL.
+void clear_after_station_name_end(uint8_t *station_id)
+{
+    uint8_t *name = station_id + SUDS_STATID_STATION;
+    size_t length = strnlen(reinterpret_cast<const char *>(name), SUDS_STATID_STATION_LENGTH);
+    memset(name + length, 0, SUDS_STATID_STATION_LENGTH - length);
 }
 
 bool is_gathered_type(int16_t type)
@@ -315,12 +325,18 @@ int16_t index_input_file(PickTrace **traces)
         if (!is_gathered_type(struct_buffer.type))
             continue;
         int32_t position = suds_struct_position(input_fd);
-        // What follows a name's end, trailing blanks too, is no part of it.
+        // A pick keeps the name of its trace byte for byte up to the NUL
+        // that ends it; what a writer left after that is dropped.
+        uint8_t stored_id[SUDS_STATID_SIZE];
+        memcpy(stored_id, struct_buffer.body, SUDS_STATID_SIZE);
+        clear_after_station_name_end(stored_id);
+        // What follows a name's end, trailing blanks too, is no part of it
+        // when names are compared.
         clear_station_name_tail(struct_buffer.body);
         PickTrace *trace = find_or_add_pick_trace(traces, &count);
         if (trace == nullptr)
             return 0;
-        gather_structure(trace, position);
+        gather_structure(trace, position, stored_id);
     }
     pair_with_channels(*traces, count);
     adopt_cut_name_features(*traces, count);

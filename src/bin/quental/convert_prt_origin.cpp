@@ -7,6 +7,7 @@
 #include "prt_printout.h"
 #include "quental.h"
 #include "suds.h"
+#include "suds_guard.h"
 #include "textio.h"
 #include "time_calendar.h"
 
@@ -129,15 +130,32 @@ int append_first_event(FILE *printout, int16_t descriptor)
 
 int convert_prt_origin(void)
 {
+    // Held against other runs from before the file is read to after the
+    // Origin is written, so that appends of runs side by side never mix.
+    SudsGuard guard;
+    if (!suds_guard_hold(&guard, quental_paths.suds)) {
+        console_printf("\n%s\n", suds_error_text());
+        return 0;
+    }
     int16_t descriptor = suds_open(quental_paths.suds, SUDS_MODE_APPEND);
     if (descriptor == 0) {
         console_printf("\n%s\n", suds_error_text());
+        suds_guard_release(&guard);
+        return 0;
+    }
+    // Not a SUDS file, or one ending in a fragment: an Origin added after it
+    // could not be read, so the file is left as it is.
+    if (!suds_guard_check_whole(&guard, descriptor)) {
+        console_printf("\n%s\n", suds_error_text());
+        suds_close(descriptor);
+        suds_guard_release(&guard);
         return 0;
     }
     FILE *printout = fopen(quental_paths.printout, "r");
     if (printout == nullptr) {
         console_printf("\nERROR: unable to open: %s\n", quental_paths.printout);
         suds_close(descriptor);
+        suds_guard_release(&guard);
         return 0;
     }
 
@@ -151,5 +169,9 @@ int convert_prt_origin(void)
         converted = 0;
     }
     fclose(printout);
+    // A failed run leaves no part of an Origin behind.
+    if (!converted && !suds_guard_restore(&guard))
+        console_printf("\n%s\n", suds_error_text());
+    suds_guard_release(&guard);
     return converted;
 }
