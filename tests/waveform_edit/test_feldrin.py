@@ -412,6 +412,16 @@ class RunAndLog(JoinCase):
         self.assertEqual(result.code, 0, result.err)
         self.assertIn('Joining: STA1:Z matched up.\n', result.err)
 
+    def test_log_that_cannot_be_created(self):
+        # /proc takes no new file: the join goes on, and says it has no log.
+        result = self.feldrin([self.in1, self.in2, self.out], cwd='/proc')
+        self.assertEqual(result.code, 0, result.err)
+        self.assertTrue(result.err.startswith(
+            'FELDRIN - Win32 Version 2.90\n\n'
+            'WARNING: Unable to create log file: /proc/feldrin.log\n       '), result.err)
+        self.assertIn('\nInput file #1: %s\n' % self.in1, result.err)
+        self.assertEqual(sf.traces(self.out)['STA1'].samples(), [1, 2, 3])
+
     def test_log_name_given_as_input(self):
         os.rename(self.in1, self.path('feldrin.log'))
         before = read_bytes(self.path('feldrin.log'))
@@ -458,6 +468,67 @@ class RunAndLog(JoinCase):
                 self.assertIn(err_text, result.err)
                 self.assertEqual(result.out, out_text)
                 self.assertEqual((read_bytes(self.in1), read_bytes(self.in2)), before)
+
+
+class InputsCheckedFirst(JoinCase):
+    """An input that is no SUDS file is refused before the output is created
+    or emptied: a swapped name must not cost the user's file."""
+
+    def test_bad_input_leaves_the_output(self):
+        good = self.path('good.sud')
+        sf.write_file(good, sf.descrip_trace('STA1', T0, 'i', [1, 2], 1.0))
+        mseed = self.path('full.mseed')
+        with open(mseed, 'wb') as stream:
+            stream.write(b'000001D 2003061610' + bytes(range(256)) * 2)
+        folder = self.path('folder')
+        os.mkdir(folder)
+        out_of_sync = 'ERROR: File out of sync: %s\n       May not be a SUDS file.\n' % mseed
+        # (the library's system text ends in a line end of its own)
+        is_directory = 'ERROR: Read error: %s\n       Is a directory\n\n' % folder
+        # input 1, input 2, error
+        rows = [(good, mseed, out_of_sync), (mseed, good, out_of_sync),
+                (folder, good, is_directory), (good, folder, is_directory)]
+        precious = b'S6' + bytes(range(200))
+        for first, second, error in rows:
+            for existing in (True, False):
+                with self.subTest(first=first, second=second, existing=existing):
+                    if existing:
+                        with open(self.out, 'wb') as stream:
+                            stream.write(precious)
+                    elif os.path.exists(self.out):
+                        os.remove(self.out)
+                    result = run('feldrin', [first, second, self.out], cwd=self.dir)
+                    self.assertEqual(result.code, 1)
+                    self.assertEqual(result.err, 'FELDRIN - Win32 Version 2.90\n\n' + error)
+                    if existing:
+                        self.assertEqual(read_bytes(self.out), precious)
+                    else:
+                        self.assertFalse(os.path.exists(self.out))
+
+    def test_empty_input_still_joins(self):
+        # An empty file is a SUDS file without structures, as before.
+        result = self.join([sf.descrip_trace('STA1', T0, 'i', [1, 2], 1.0)], [])
+        self.assertIn('\rCopying: STA1\n', result.err)
+        self.assertEqual(read_bytes(self.out), read_bytes(self.in1))
+
+
+class StationLimit(JoinCase):
+    """The station records are counted in 16 bits: a pair of files with one
+    station more than that is refused with the limit, not with a memory
+    shortage that is not there."""
+
+    @staticmethod
+    def feature_of(index):
+        body = bytearray(80)
+        body[0:12] = sf.station_id('STA', 'Z', network='%04X' % index)
+        return sf.structure(sf.FEATURE, bytes(body))
+
+    def test_one_station_more_than_the_limit(self):
+        many = [self.feature_of(i) for i in range(32767)]
+        result = self.join(many, [self.feature_of(32767)], code=1)
+        self.assertTrue(result.err.endswith(
+            'Analyzing input files...\n\nERROR: more than 32767 stations, the most that can be '
+            'joined, in input file 2: %s\n' % self.in2), result.err[-300:])
 
 
 if __name__ == '__main__':

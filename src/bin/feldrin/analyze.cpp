@@ -93,7 +93,7 @@ bool analyze_one_input(JoinSession *session, int file_number)
             continue;
         }
         if (!find_or_add_join_station(buf.body, join_channel_of(buf.type, buf.body, session),
-                                      session))
+                                      file_number, session))
             return false;
         JoinStation *station = session->current;
         if (kind == TRACE) {
@@ -122,7 +122,7 @@ bool analyze_one_input(JoinSession *session, int file_number)
 
 bool grow_join_stations(JoinSession *session)
 {
-    if (session->station_count == INT16_MAX)
+    if (session->station_count == JOIN_MAX_STATIONS)
         return false;
     JoinStation *grown = static_cast<JoinStation *>(
         realloc(session->stations, (session->station_count + 1) * sizeof(JoinStation)));
@@ -139,7 +139,7 @@ bool grow_join_stations(JoinSession *session)
     return true;
 }
 
-bool find_or_add_join_station(const uint8_t *key, const uint8_t *long_id,
+bool find_or_add_join_station(const uint8_t *key, const uint8_t *long_id, int file_number,
                               JoinSession *session)
 {
     for (int16_t i = 0; i < session->station_count; ++i) {
@@ -149,6 +149,13 @@ bool find_or_add_join_station(const uint8_t *key, const uint8_t *long_id,
             session->current = station;
             return true;
         }
+    }
+    if (session->station_count == JOIN_MAX_STATIONS) {
+        join_log_printf("\nERROR: more than %d stations, the most that can be joined, "
+                        "in input file %d: %s\n",
+                        static_cast<int>(JOIN_MAX_STATIONS), file_number,
+                        file_number == 1 ? session->input1_path : session->input2_path);
+        return false;
     }
     if (!grow_join_stations(session)) {
         join_log_printf("\nERROR: not enough memory!\n");

@@ -14,6 +14,9 @@
 // Structures kept per station and file, and global structures of file 1.
 inline constexpr int32_t JOIN_MAX_STRUCTS = 512;
 
+// Most station records of one run: their count is a 16-bit number.
+inline constexpr int16_t JOIN_MAX_STATIONS = INT16_MAX;
+
 // Position of a trace record that holds no trace.
 inline constexpr int32_t JOIN_NO_TRACE = -2147483641;
 
@@ -117,12 +120,13 @@ const char *join_channel_suffix(const JoinStation *station);
 
 // Makes the record of the channel with key and long_id current, adding one
 // at the end when none matches. Returns false after reporting when memory
-// runs out.
-bool find_or_add_join_station(const uint8_t *key, const uint8_t *long_id,
+// runs out or the station limit is reached while input file_number is read.
+bool find_or_add_join_station(const uint8_t *key, const uint8_t *long_id, int file_number,
                               JoinSession *session);
 
 // Appends one record with no traces and makes it current. Returns false
-// when memory runs out (the array is then unchanged).
+// when memory runs out or the station limit is reached (the array is then
+// unchanged).
 bool grow_join_stations(JoinSession *session);
 
 // Writes the file-1 global structures, then each station's structures and

@@ -2,6 +2,7 @@
 // three SUDS files, the session header, then the analysis and the joined
 // output. The work itself lives in analyze.cpp, write_output.cpp and join.cpp.
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 
 #include "cmdline.h"
 #include "feldrin.h"
+#include "suds_start.h"
 
 namespace {
 
@@ -40,14 +42,30 @@ bool names_the_log(const char *name)
 // Creates the log unless feldrin.log is one of the files named on the
 // command line: creating it would empty an input, and an output of that
 // name would be written through two streams at once, so the run goes on
-// without a log, as when it cannot be created.
-void open_join_log(int argc, char **argv)
+// without a log, as when it cannot be created. Returns 0, or the system's
+// error number when the log could not be created.
+int open_join_log(int argc, char **argv)
 {
     for (int i = 1; i < argc; ++i) {
         if (!platform_is_switch(argv[i]) && names_the_log(argv[i]))
-            return;
+            return 0;
     }
+    errno = 0;
     join_log = fopen(LOG_NAME, "w");
+    if (join_log != nullptr)
+        return 0;
+    return errno != 0 ? errno : EIO;
+}
+
+// The log is optional: a run without one says so and goes on.
+void report_log_not_created(int error_number)
+{
+    static char full_log[PLATFORM_PATH_MAX];
+    const char *name = platform_full_path(full_log, sizeof full_log, LOG_NAME) == 0
+                           ? full_log
+                           : LOG_NAME;
+    join_log_printf("WARNING: Unable to create log file: %s\n       %s\n", name,
+                    strerror(error_number));
 }
 
 // Reads the arguments into the session's paths and the padding window.
@@ -96,13 +114,15 @@ bool output_differs_from_inputs(const JoinSession *session)
     return true;
 }
 
-// Opens the two inputs for reading and creates the output.
+// Opens the two inputs for reading and creates the output. Each input's
+// first structure is read before the output is created or emptied, so that
+// a file that is no SUDS file (a swapped name, a directory) costs nothing.
 bool open_join_files(JoinSession *session)
 {
     session->input1 = suds_open(session->input1_path, SUDS_MODE_READ);
-    if (session->input1 != 0)
+    if (session->input1 != 0 && suds_check_start(session->input1))
         session->input2 = suds_open(session->input2_path, SUDS_MODE_READ);
-    if (session->input2 != 0)
+    if (session->input2 != 0 && suds_check_start(session->input2))
         join_output = suds_open(join_output_path, SUDS_MODE_CREATE);
     if (join_output == 0) {
         join_log_printf("%s\n", suds_error_text());
@@ -140,8 +160,10 @@ JoinSession session;
 // Start-up of FELDRIN; returns the exit code (the usage text exits itself).
 int feldrin_main(int argc, char **argv)
 {
-    open_join_log(argc, argv);
+    int log_error = open_join_log(argc, argv);
     join_log_printf("FELDRIN - Win32 Version %s\n\n", FELDRIN_VERSION);
+    if (log_error != 0)
+        report_log_not_created(log_error);
     if (!read_arguments(argc, argv, &session) || !output_differs_from_inputs(&session) ||
         !open_join_files(&session)) {
         close_join_files(&session);
