@@ -7,11 +7,14 @@
 #include "fake_vexil.h"
 #include "map_layers.h"
 
+#include "wall_clock.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fcntl.h>
 #include <fstream>
 #include <string>
 #include <sys/file.h>
@@ -99,6 +102,93 @@ TEST_F(EventListTest, PurgeByAgeFromTheNewestEvent)
     EXPECT_EQ(contents().back().first, 2 * day + 23 * 3600);
 }
 
+// Fixes the computer's clock at utc seconds with the given offset of local
+// time, for as long as the object lives.
+struct FixedClock {
+    FixedClock(int64_t utc, int32_t offset)
+    {
+        const WallClockReading reading = {utc, 0, offset};
+        platform_fix_wall_clock(&reading);
+    }
+    ~FixedClock() { platform_fix_wall_clock(nullptr); }
+};
+
+// An event dated after the clock (a misread year) does not set the age: it
+// counts from the newest event not after the clock; with every event after
+// the clock nothing goes. The future event itself stays.
+TEST_F(EventListTest, PurgeAgeNotSetByEventsAfterTheClock)
+{
+    const double day = 86400;
+    const double future = 36500 * day;
+    struct {
+        int64_t clock;   // UTC seconds; local time the same
+        std::vector<double> kept;
+    } rows[] = {
+        {10 * 86400, {future, 5 * day, 3 * day}},          // day 0 older than 72 h before day 5
+        {5 * 86400, {future, 5 * day, 3 * day}},           // an event at the clock is not after it
+        {4 * 86400, {future, 5 * day, 3 * day, 0}},        // from day 3: day 0 stays
+        {0, {future, 5 * day, 3 * day, 0}},                 // every event after the clock
+        {100000 * 86400LL, {future}},                      // none after it: from the newest
+    };
+    for (const auto &row : rows) {
+        free_event_list();
+        remove(path.c_str());
+        ASSERT_TRUE(create_event_list());
+        for (double time : {0.0, 3 * day, 5 * day, future})
+            add(time);
+        FixedClock clock(row.clock, 0);
+        purge_old_events();
+        std::vector<double> times;
+        for (const auto &record : contents())
+            times.push_back(record.first);
+        EXPECT_EQ(times, row.kept) << "clock " << row.clock;
+    }
+}
+
+// The warning of an event after the clock names the printout and the time
+// once, as the printout is taken; the clock is the later of UTC and local
+// time, since printouts may give either.
+TEST_F(EventListTest, EventAfterTheClockIsWarnedOf)
+{
+    const double hour = 3600;
+    struct {
+        double time;      // hours after the UTC clock
+        int32_t offset;   // local time minus UTC, hours
+        bool warned;
+    } rows[] = {
+        {0.5, 0, true}, {0, 0, false}, {-0.5, 0, false},
+        {5, 10, false}, {11, 10, true},    // east of Greenwich: local time is later
+        {5, -8, true},  {-5, -8, false},   // west: UTC is later
+    };
+    const int64_t now = 1718461800;   // 2024-06-15 14:30
+    for (const auto &row : rows) {
+        FixedClock clock(now, static_cast<int32_t>(row.offset * hour));
+        const EventRecord record = {nullptr, now + row.time * hour, 0, 0, 5, 1};
+        testing::internal::CaptureStdout();
+        warn_future_event(&record, "/events/a.prt");
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(!out.empty(), row.warned) << row.time << " " << row.offset << ": " << out;
+    }
+
+    // Through the intake: a printout of 2069 is stored and named once.
+    std::string dir = "/tmp/talmir_future_" + std::to_string(getpid());
+    mkdir(dir.c_str(), 0700);
+    snprintf(map_settings.event_dir, MAP_PATH_SIZE, "%s", dir.c_str());
+    const std::string printout = dir + "/a.prt";
+    std::ofstream(printout) << "  DATE    ORIGIN\n"
+                            << " 690615 1430 12.50 10  0.00  45  0.00   1.00   1.00\n";
+    FixedClock clock(now, 0);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(scan_event_directory(), SCAN_NEW_EVENTS);
+    EXPECT_EQ(scan_event_directory(), SCAN_NOTHING);
+    purge_old_events();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "WARNING: Event dated after the clock (69*166+14:30:12.500) in printout: " +
+                       printout + "\n");
+    EXPECT_EQ(contents().size(), 1u);
+    rmdir(dir.c_str());
+}
+
 // Inserted in any order, with times repeated, and purged between: the list
 // is the records sorted newest first, equal times in arrival order (a stable
 // sort of the arrivals is the reference).
@@ -182,6 +272,59 @@ TEST_F(EventListTest, DatabaseRoundTrip)
     auto loaded = contents();
     ASSERT_EQ(loaded.size(), 1u);
     EXPECT_NEAR(loaded[0].first, 1718461812.5, 1e-3);
+}
+
+// A database named through a symbolic link (to a link, relative) is held,
+// saved and kept aside where the links lead; the links stay links.
+TEST_F(EventListTest, DatabaseBehindALinkIsSavedThere)
+{
+    free_event_list();
+    remove(path.c_str());
+    const std::string dir = "/tmp/talmir_linked_" + std::to_string(getpid());
+    const std::string target = dir + "/data/real.evn";
+    mkdir(dir.c_str(), 0700);
+    mkdir((dir + "/data").c_str(), 0700);
+    std::ofstream(target) << "10 = Date Format (10 = DOY, 4 = Month/Day)\n"
+                          << "24*167+14:30:12.500 -33.9000  +18.4000   5.00  3.50\n"
+                          << "not an event\n";
+    ASSERT_EQ(symlink("data/real.evn", (dir + "/middle.evn").c_str()), 0);
+    ASSERT_EQ(symlink((dir + "/middle.evn").c_str(), path.c_str()), 0);
+    struct stat found;
+    ASSERT_EQ(stat(target.c_str(), &found), 0);
+
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(create_event_list());
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("kept as found in: " + target + ".bad\n"), std::string::npos) << out;
+    struct stat kept;
+    EXPECT_TRUE(stat((target + ".bad").c_str(), &kept) == 0 && kept.st_ino == found.st_ino);
+    // Held: the lock is on the file the links lead to.
+    const int other = open(target.c_str(), O_RDONLY);
+    EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0);
+    close(other);
+
+    add(1718461812.5, 2.5);
+    EXPECT_TRUE(finish_event_database());
+    struct stat link_status;
+    EXPECT_TRUE(lstat(path.c_str(), &link_status) == 0 && S_ISLNK(link_status.st_mode));
+    EXPECT_TRUE(lstat((dir + "/middle.evn").c_str(), &link_status) == 0 &&
+                S_ISLNK(link_status.st_mode));
+    std::ifstream saved(target);
+    std::string line;
+    int lines = 0;
+    while (std::getline(saved, line))
+        lines++;
+    EXPECT_EQ(lines, 3);   // the header and both events
+    EXPECT_NE(access((path + ".tmp").c_str(), F_OK), 0);
+    EXPECT_NE(access((target + ".tmp").c_str(), F_OK), 0);
+
+    remove(path.c_str());
+    remove((dir + "/middle.evn").c_str());
+    remove(target.c_str());
+    remove((target + ".bad").c_str());
+    rmdir((dir + "/data").c_str());
+    rmdir(dir.c_str());
+    ASSERT_TRUE(create_event_list());
 }
 
 TEST_F(EventListTest, NotSavedBeforeALoad)

@@ -5,12 +5,14 @@
 // half-written database; saved during the run too, whenever events came or
 // went, and at exit (the order of a save with the printouts whose events it
 // takes is in printout_ledger.cpp). A database found with lines that had to be skipped is
-// kept aside before anything is saved over it.
+// kept aside before anything is saved over it. A database named through a
+// symbolic link is held and saved where the link leads; the link stays.
 #include "event_list.h"
 #include "map_settings.h"
 #include "printout_ledger.h"
 
 #include "console_printf.h"
+#include "paths.h"
 #include "sharing.h"
 #include "textio.h"
 #include "time_format.h"
@@ -34,6 +36,9 @@ constexpr int KEPT_NAMES = 100;
 static bool database_loaded = false;
 // The database's lock, held from the load to the release (-1: none).
 static int database_held = -1;
+// The file the database's name leads to, found at the load: the name
+// itself unless that is a symbolic link. Held, saved and kept aside there.
+static char database_file[MAP_PATH_SIZE] = "";
 
 void set_event_database_loaded(bool loaded)
 {
@@ -49,7 +54,7 @@ void release_event_database(void)
 // Names the temporary file beside the database into temporary.
 static void temporary_name(char *temporary, size_t size)
 {
-    snprintf(temporary, size, "%s%s", map_settings.event_database, TEMPORARY_SUFFIX);
+    snprintf(temporary, size, "%s%s", database_file, TEMPORARY_SUFFIX);
 }
 
 // Writes the header and every record into fp (the temporary file, opened
@@ -101,8 +106,7 @@ bool commit_event_database(StagedDatabase *staged, bool final)
     FILE *fp = staged->stream;
     staged->stream = nullptr;
     if (fp != nullptr &&
-        platform_replace_held_file(&database_held, fp, staged->temporary,
-                                   map_settings.event_database) == 0)
+        platform_replace_held_file(&database_held, fp, staged->temporary, database_file) == 0)
         return true;
     if (final)
         console_printf("ERROR: Write error on file: %s\n", map_settings.event_database);
@@ -181,11 +185,12 @@ static bool report_read_error(FILE *fp, const char *path)
     return false;
 }
 
-// Holds the database for the run, creating it empty when it is missing.
-// Returns false after an ERROR naming it.
+// Holds the database for the run where its name path leads, creating it
+// empty when it is missing. Returns false after an ERROR naming path.
 static bool hold_database(const char *path)
 {
-    database_held = platform_hold_file(path, true);
+    if (platform_follow_links(database_file, sizeof database_file, path) == 0)
+        database_held = platform_hold_file(database_file, true);
     if (database_held >= 0)
         return true;
     const bool in_use = errno == EWOULDBLOCK;
@@ -272,7 +277,7 @@ bool load_event_database(void)
     if (!read_database_lines(fp, path, &skipped))
         return false;
     char kept[KEPT_NAME_SIZE] = "";
-    if (skipped > 0 && !keep_database_aside(path, kept))
+    if (skipped > 0 && !keep_database_aside(database_file, kept))
         return false;
     // Saved once at once: a database that cannot be written is refused now,
     // before any printout is taken whose event it could not keep. It is

@@ -329,6 +329,7 @@ static PrintoutState read_claimed_printout(const char *claimed, const char *path
                        path);
         return state;
     }
+    warn_future_event(&record, path);
     *outcome = insert_event(&record) ? READ_TAKEN : READ_FATAL;
     return state;
 }

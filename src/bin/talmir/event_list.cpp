@@ -1,12 +1,15 @@
 // The event list in memory: a head block and an end sentinel around the
 // records, newest first; insertion keeps equal times in arrival order. An
 // ordered index beside the links finds each record's place in logarithmic
-// time, so a database of any order loads in n log n.
+// time, so a database of any order loads in n log n. The purge measures age
+// from the newest event that is not dated after the computer's clock.
 // The database file is read and written in event_database.cpp.
 #include "event_list.h"
 #include "map_settings.h"
 
 #include "console_printf.h"
+#include "time_format.h"
+#include "wall_clock.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -97,11 +100,35 @@ static void free_records_from(EventRecord *node)
     }
 }
 
+// The computer's clock as an EpochTime. Printouts may give times in UTC or
+// in local time, so the later of the two is taken: an event is after the
+// clock only when it is after both.
+static EpochTime clock_now(void)
+{
+    WallClockReading reading;
+    platform_read_wall_clock(&reading);
+    const EpochTime utc = static_cast<double>(reading.utc_seconds) + reading.milliseconds / 1000.0;
+    return reading.gmt_offset_seconds > 0 ? utc + reading.gmt_offset_seconds : utc;
+}
+
+void warn_future_event(const EventRecord *record, const char *printout)
+{
+    if (record->origin_time > clock_now())
+        console_printf("WARNING: Event dated after the clock (%s) in printout: %s\n",
+                       format_time(record->origin_time, map_settings.date_format), printout);
+}
+
 bool purge_old_events(void)
 {
     if (list_head == nullptr || list_head->next == list_end)
         return false;
-    double limit = list_head->next->origin_time - map_settings.oldest_event;
+    // A misdated event in the future must not make every real one old: the
+    // age counts from the newest event not after the clock (with none such,
+    // nothing is purged). Past data replayed keep their newest as now.
+    const EventIndex::iterator newest_past = event_index.lower_bound(clock_now());
+    if (newest_past == event_index.end())
+        return false;
+    double limit = newest_past->first - map_settings.oldest_event;
     // The first record older than the limit; those before it stay.
     const EventIndex::iterator first_dropped = event_index.upper_bound(limit);
     if (first_dropped == event_index.end())

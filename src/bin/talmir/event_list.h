@@ -28,9 +28,15 @@ bool create_event_list(void);
 // after "ERROR: Out of memory." (the map plot ended).
 bool insert_event(const EventRecord *record);
 
-// Drops the records older than oldest_event before the newest one (one
-// exactly at the limit stays). Returns true when at least one was dropped.
+// Drops the records older than oldest_event before the newest one that is
+// not dated after the computer's clock (one exactly at the limit stays);
+// records after the clock stay, and with no other record nothing is dropped.
+// Returns true when at least one was dropped.
 bool purge_old_events(void);
+
+// Prints a WARNING naming the printout and the event's time when the record
+// is dated after the computer's clock (the later of UTC and local time).
+void warn_future_event(const EventRecord *record, const char *printout);
 
 // Copies the newest record, its next link included, into *out. Returns false
 // when the list is empty (or not created).

@@ -3,6 +3,8 @@
 // from file contents.
 #include "paths.h"
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
@@ -129,6 +131,61 @@ int platform_add_extension(char *path, size_t size, const char *ext)
     if (platform_find_extension(path) != nullptr)
         return 0;
     return put_extension(path, size, strlen(path), ext);
+}
+
+// As many links as the kernel follows in one name.
+constexpr int LINKS_FOLLOWED_MAX = 40;
+
+int platform_follow_links(char *out, size_t size, const char *path)
+{
+    if (out == nullptr || size == 0 || path == nullptr) {
+        errno = EINVAL;
+        return -1;
+    }
+    out[0] = '\0';
+    char current[PLATFORM_PATH_MAX];
+    char target[PLATFORM_PATH_MAX];
+    if (!platform_copy_path(current, path)) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    for (int followed = 0;; followed++) {
+        struct stat status;
+        if (lstat(current, &status) != 0 || !S_ISLNK(status.st_mode))
+            break;
+        if (followed == LINKS_FOLLOWED_MAX) {
+            errno = ELOOP;
+            return -1;
+        }
+        const ssize_t length = readlink(current, target, sizeof target);
+        if (length < 0)
+            return -1;
+        if (static_cast<size_t>(length) >= sizeof target) {
+            errno = ENAMETOOLONG;
+            return -1;
+        }
+        target[length] = '\0';
+        // A relative target replaces the link's own name in its directory.
+        const char *slash = strrchr(current, '/');
+        const int directory = target[0] == '/' || slash == nullptr
+                                  ? 0
+                                  : static_cast<int>(slash - current + 1);
+        char joined[PLATFORM_PATH_MAX];
+        const int joined_length =
+            snprintf(joined, sizeof joined, "%.*s%s", directory, current, target);
+        if (joined_length < 0 || static_cast<size_t>(joined_length) >= sizeof joined) {
+            errno = ENAMETOOLONG;
+            return -1;
+        }
+        memcpy(current, joined, static_cast<size_t>(joined_length) + 1);
+    }
+    const size_t length = strlen(current);
+    if (length >= size) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    memcpy(out, current, length + 1);
+    return 0;
 }
 
 bool platform_same_file(const char *path_a, const char *path_b)

@@ -39,6 +39,14 @@ int platform_replace_extension(char *path, size_t size, const char *ext);
 // result does not fit in size bytes (path unchanged).
 int platform_add_extension(char *path, size_t size, const char *ext);
 
+// Follows path while its last component is a symbolic link and writes into
+// out (size bytes) the name of the file the chain leads to, which need not
+// exist; a relative link is read from the link's own directory. A path whose
+// last component is no link is copied as it is. Returns 0; -1 with errno set
+// when a link cannot be read, the chain is longer than 40 links (ELOOP) or
+// the result does not fit (ENAMETOOLONG); out is then the empty string.
+int platform_follow_links(char *out, size_t size, const char *path);
+
 // Returns true when both names exist and are the same file (same device and
 // inode, whatever the spelling: hard link, symbolic link, "./name").
 bool platform_same_file(const char *path_a, const char *path_b);
