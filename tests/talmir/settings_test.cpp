@@ -92,6 +92,50 @@ TEST(Settings, LongLinesAreReadWhole)
     remove(path.c_str());
 }
 
+// A LEGEND_CLASS list that ends in a comma reads on into the next lines;
+// the line that ends it (not a number) is then read as a line of its own: a
+// section header ends [TALMIR], a key line sets its key.
+TEST(Settings, LineEndingAListIsReadAsItsOwn)
+{
+    struct {
+        const char *lines;   // after "[TALMIR]\n"
+        const char *title;
+        int16_t legend_count;
+        double extent;
+    } rows[] = {
+        {"LEGEND_CLASS=1,\n[OTHER]\nTITLE=not talmir\nEXTENT=9\n", "", 0, SETTING_NOT_GIVEN},
+        {"LEGEND_CLASS=1,\nTITLE=lost title\n", "LOST TITLE", 0, SETTING_NOT_GIVEN},
+        {"LEGEND_CLASS=1,\n; note\n\nEXTENT=7\nTITLE=t\n", "T", 0, 7},
+        {"LEGEND_CLASS=1,\nLEGEND_CLASS=2,\n3\nEXTENT=4\n", "", 1, 4},
+        {"LEGEND_CLASS=1,\nTITLE=no line end", "", 0, SETTING_NOT_GIVEN},
+        // Lists that end without a trailing comma, or go on with a number.
+        {"LEGEND_CLASS=1, 2\nTITLE=t\n[OTHER]\nEXTENT=9\n", "T", 1, SETTING_NOT_GIVEN},
+        {"LEGEND_CLASS=1,\n2\nTITLE=t\n", "T", 1, SETTING_NOT_GIVEN},
+        {"LEGEND_CLASS=1\nTITLE=t\n", "T", 0, SETTING_NOT_GIVEN},
+    };
+    for (const auto &row : rows) {
+        const std::string path = write_ini(std::string("[TALMIR]\n") + row.lines);
+        set_default_map_settings();
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(read_map_ini(path.c_str()));
+        testing::internal::GetCapturedStdout();
+        EXPECT_STREQ(map_settings.title, row.title) << row.lines;
+        EXPECT_EQ(map_settings.legend_count, row.legend_count) << row.lines;
+        EXPECT_EQ(map_settings.extent, row.extent) << row.lines;
+        remove(path.c_str());
+    }
+    // The class read from the second line is the one given there.
+    const std::string path = write_ini("[TALMIR]\nLEGEND_CLASS=1,\nLEGEND_CLASS=2,\n3\n");
+    set_default_map_settings();
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(read_map_ini(path.c_str()));
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(map_settings.legend_count, 1);
+    EXPECT_EQ(map_settings.legend[0].threshold, 2.0f);
+    EXPECT_EQ(map_settings.legend[0].size, 3.0f);
+    remove(path.c_str());
+}
+
 TEST(Settings, Check)
 {
     set_default_map_settings();

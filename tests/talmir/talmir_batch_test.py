@@ -435,8 +435,10 @@ def test_settings(bindir):
         run = Run(bindir, keys)
         code, out, _ = run.run()
         check(code == 1 and message in out, "settings %s: %d %s" % (keys, code, out))
-        if "STATION_FILE" in keys:
-            check("ERROR: read permission denied:" in out, "settings: both station lines")
+        if "does not exist" in message:
+            # A missing file is named once, not also as one that cannot be read.
+            check(out.count(message) == 1 and "read permission denied" not in out,
+                  "settings %s: one message for the missing file: %s" % (keys, out))
         check(run.database() is None, "settings %s: database written" % keys)
         run.done()
     # An origin beyond the poles is no fault of the check: the map is drawn.

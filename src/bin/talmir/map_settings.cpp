@@ -157,36 +157,44 @@ static void warn_line_cut(const char *name)
 }
 
 // The threshold and the size of one LEGEND_CLASS value; the size may follow
-// on the next lines of fp after a trailing comma.
-static void read_legend_class(char *value, FILE *fp)
+// on the next lines of fp after a trailing comma, read into next
+// (INI_LINE_SIZE bytes). Returns true when such a line ended the list
+// instead: it is then in next, a line of its own still to be read.
+static bool read_legend_class(char *value, FILE *fp, char *next)
 {
     MapSettings &s = map_settings;
     if (s.legend_count >= LEGEND_CLASS_MAX)
-        return;
+        return false;
     double threshold = 0.0;
     read_number(value, &threshold);
-    char continuation[INI_LINE_SIZE];
     bool cut = false;
-    char *size_text = ini_next_list_number(value, continuation, fp, &cut);
+    next[0] = '\0';
+    char *size_text = ini_next_list_number(value, next, fp, &cut);
     if (cut)
         warn_line_cut("LEGEND_CLASS");
     if (size_text == nullptr) {
         console_printf("WARNING: LEGEND_CLASS without a size ignored: %s\n", value);
-        return;
+        // As the section reader takes them: a last line without its line
+        // end is not read.
+        return next[0] != '\0' && !feof(fp);
     }
     double size = strtod(size_text, nullptr);
     if (!std::isfinite(size) || !std::isfinite(threshold) || std::fabs(size) > 1e6 ||
         std::fabs(threshold) > 1e6) {
         console_printf("WARNING: Invalid number ignored: %s\n", value);
-        return;
+        return false;
     }
     LegendClass &entry = s.legend[s.legend_count];
     entry.threshold = static_cast<float>(threshold);
     entry.size = static_cast<float>(size);
     s.legend_count++;
+    return false;
 }
 
-static void apply_key(IniKey key, char *value, FILE *fp)
+// Applies one key line's value. A value list may read on into the next
+// lines of fp; returns true when the line that ended it is in next
+// (INI_LINE_SIZE bytes), to be read as a line of its own.
+static bool apply_key(IniKey key, char *value, FILE *fp, char *next)
 {
     MapSettings &s = map_settings;
     double number = 0.0;
@@ -255,8 +263,7 @@ static void apply_key(IniKey key, char *value, FILE *fp)
         copy_upper_text(s.legend_heading, value);
         break;
     case KEY_LEGEND_CLASS:
-        read_legend_class(value, fp);
-        break;
+        return read_legend_class(value, fp, next);
     case KEY_LATEST_EVENT_COLOR:
         s.pens[PEN_LATEST_EVENT].color = read_int16(value);
         break;
@@ -273,6 +280,7 @@ static void apply_key(IniKey key, char *value, FILE *fp)
         read_float(value, &s.pens[PEN_STATION_TEXT].size);
         break;
     }
+    return false;
 }
 
 // Reads the next whole line (its rest past INI_LINE_MAX characters dropped,
@@ -296,13 +304,16 @@ bool read_map_ini(const char *ini_path)
 
     char line[INI_LINE_SIZE];
     char upper[INI_LINE_SIZE];
+    char next[INI_LINE_SIZE];
     bool in_section = false;
     bool cut = false;
+    bool line_pending = false;   // a line that ended a list, not yet read
     while (!in_section && read_ini_line(line, fp, &cut)) {
         str_upper(line);
         in_section = strncmp(line, "[TALMIR]", 8) == 0;
     }
-    while (in_section && read_ini_line(line, fp, &cut)) {
+    while (in_section && (line_pending || read_ini_line(line, fp, &cut))) {
+        line_pending = false;
         if (line[0] == '#' || line[0] == ';' || line[0] == '\r' || line[0] == '\0')
             continue;
         if (cut)
@@ -312,12 +323,16 @@ bool read_map_ini(const char *ini_path)
         str_upper(upper);
         for (const IniKeyEntry &entry : INI_KEYS) {
             if (strncmp(upper, entry.name, strlen(entry.name)) == 0) {
-                apply_key(entry.key, ini_value(line, entry.cut ? 1 : 0), fp);
+                line_pending = apply_key(entry.key, ini_value(line, entry.cut ? 1 : 0), fp, next);
                 break;
             }
         }
         if (upper[0] == '[')
             break;
+        if (line_pending) {
+            memcpy(line, next, sizeof line);
+            cut = false;   // its cut was told with the list
+        }
     }
     fclose(fp);
     return true;
@@ -330,8 +345,7 @@ static bool check_layer_file(const char *path, const char *missing_message)
     if (!platform_file_exists(path)) {
         console_printf(missing_message, path);
         good = false;
-    }
-    if (!platform_file_readable(path)) {
+    } else if (!platform_file_readable(path)) {
         console_printf("ERROR: read permission denied: %s\n", path);
         good = false;
     }
