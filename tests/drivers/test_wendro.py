@@ -47,12 +47,10 @@ t.check(result.stdout.decode() == 'Input filespec:  %s\nOutput filespec: %s\n' %
         (os.path.join(WORK, 'diagonal.vxg'), path), 'filespec lines')
 t.check(readable(path, 1), 'wmf2svg reads the diagonal')
 
-# An empty input is a cut metafile: header, prologue and epilogue only, and
-# the read error.
+# An empty input has no first record: the read error, and no metafile.
 open(os.path.join(WORK, 'nothing.vxg'), 'wb').close()
 result = t.run(WENDRO, ['nothing'], WORK)
-data = open(os.path.join(WORK, 'nothing.wmf'), 'rb').read()
-t.check(len(data) == 112 and header(data)[3] == 56, 'empty: 112 bytes')
+t.check(not os.path.exists(os.path.join(WORK, 'nothing.wmf')), 'empty: no metafile')
 t.check(result.returncode == 1 and
         result.stdout.endswith(b'ERROR: Read error on file: nothing.vxg\n') and result.stderr == b'',
         'empty: read error, exit 1: %r %r' % (result.stdout, result.stderr))
@@ -210,7 +208,7 @@ t.check(t.run(WENDRO, ['?'], WORK).stdout.startswith(b'WENDRO - Win32 Version 2.
 t.check(t.run(WENDRO, [], WORK).stdout == b'ERROR: No input file specified!\n', 'no input')
 
 # Failures: missing input, output equal to the input, unwritable output,
-# a read error (a directory as input).
+# a read error (a directory as input: no first record, so no output).
 result = t.run(WENDRO, ['missing'], WORK)
 t.check(result.returncode == 1 and b'ERROR: Unable to open file: missing.vxg\n' in result.stdout
         and b'Reason: ' in result.stderr, 'missing input')
@@ -225,7 +223,7 @@ if os.path.exists('/dev/full'):
 os.makedirs(os.path.join(WORK, 'dir.vxg'), exist_ok=True)
 result = t.run(WENDRO, ['dir.vxg', 'fromdir.wmf'], WORK)
 t.check(result.returncode == 1 and b'ERROR: Read error on file: dir.vxg\n' in result.stdout and
-        os.path.getsize(os.path.join(WORK, 'fromdir.wmf')) == 112, 'read error finishes the file')
+        not os.path.exists(os.path.join(WORK, 'fromdir.wmf')), 'read error, no output')
 
 # SIGTERM while reading from a pipe: the metafile is finished, exit code 1.
 fifo = os.path.join(WORK, 'pipe.vxg')

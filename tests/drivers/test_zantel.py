@@ -16,6 +16,8 @@ def render(name, body, *switches):
     source = vxg.write(os.path.join(WORK, name + '.vxg'), body)
     target = os.path.join(WORK, name + '.pcl')
     result = t.run(ZANTEL, [source, '/P' + target] + list(switches), WORK)
+    if not os.path.exists(target):   # the first record was refused
+        return result, None
     with open(target, 'rb') as f:
         data = f.read()
     return result, data

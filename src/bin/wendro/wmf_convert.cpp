@@ -1,5 +1,6 @@
-// The conversion of WENDRO: files opened, header, prologue, the records as
-// polylines, epilogue and the final header. Moves start polylines, draws
+// The conversion of WENDRO: the input opened and its first record read, then
+// the output created, header, prologue, the records as polylines, epilogue
+// and the final header. Moves start polylines, draws
 // extend them, window, colour and line-type records end them; a draw after
 // them starts a new polyline at the point the pen stands on. Lines that leave
 // the 16-bit logical range are clipped to it.
@@ -138,21 +139,28 @@ int read_vxg_record(VxgRecordBuffer *record, FILE *input)
 
 // Turns the records into polylines until the end record, a read error (the
 // input ending before its end record included), an unrecognised tag or an
-// interrupt (a read error and an unrecognised tag set input_failed). A draw
+// interrupt (a read error and an unrecognised tag set input_failed). The
+// first record is *first, already read with the result first_status. A draw
 // always starts from the point the pen stands on, as the printer drivers
 // draw it, so no segment is lost where a window, colour or line-type record
 // has ended the polyline. A negative pen code makes the point reached the
 // new origin, as in the printer drivers.
-static int wmf_copy_records(FILE *input, FILE *output)
+static int wmf_copy_records(FILE *input, FILE *output, const VxgRecordBuffer *first,
+                            int first_status)
 {
     wmf_set_plot_window(0.0, 0.0, 10.0, 8.0);
     double base_x = 0.0, base_y = 0.0;   // last absolute point, for relative records
     // The pen starts at the window's lower left corner, where the printer
     // drivers start it. It keeps its logical place when the window changes.
     LogicalPoint pen = {0.0, 0.0};
-    VxgRecordBuffer record;
+    VxgRecordBuffer record = *first;
+    bool first_taken = false;
     int status;
-    while (!interrupted && (status = read_vxg_record(&record, input)) != 0) {
+    while (!interrupted) {
+        status = first_taken ? read_vxg_record(&record, input) : first_status;
+        first_taken = true;
+        if (status == 0)
+            break;
         if (status < 0) {
             input_failed = true;
             break;
@@ -229,6 +237,15 @@ int wmf_convert_file(const std::string &input_name, const std::string &output_na
         std::fclose(input);
         return 0;
     }
+    // The first record is read before the output is created or emptied, so
+    // that an input that is no plot metafile (the two names swapped) leaves
+    // the output as it was; its message has been printed.
+    VxgRecordBuffer first = {};
+    int first_status = read_vxg_record(&first, input);
+    if (first_status < 0) {
+        std::fclose(input);
+        return 0;
+    }
     FILE *output = std::fopen(output_name.c_str(), "w+b");
     if (output == nullptr) {
         std::fclose(input);
@@ -238,8 +255,8 @@ int wmf_convert_file(const std::string &input_name, const std::string &output_na
     wmf_start_writer(pen_width, output_name.c_str());
     input_failed = false;
     bool written = wmf_write_header(output) && wmf_write_prologue(output) &&
-                   wmf_copy_records(input, output) && wmf_write_epilogue(output) &&
-                   wmf_write_header(output);
+                   wmf_copy_records(input, output, &first, first_status) &&
+                   wmf_write_epilogue(output) && wmf_write_header(output);
     std::fclose(input);
     if (!written) {
         std::fclose(output);

@@ -20,7 +20,8 @@ extern volatile sig_atomic_t interrupted;
 // on success, 0 when a file could not be opened, a write failed, or a record
 // could not be read (the input ended before its end record, also an empty
 // one) or was not recognised (the message has been printed; in the last two
-// cases the metafile is finished with what came before).
+// cases the metafile is finished with what came before, unless it was the
+// first record: then the output is neither created nor changed).
 int wmf_convert_file(const std::string &input_name, const std::string &output_name,
                      uint8_t pen_width);
 

@@ -1,7 +1,8 @@
-// One run of a driver: the input metafile and the output port or file are
-// opened, the talk-level lines printed, the converter run, both streams
-// closed with every output error checked, and the input deleted on request.
-// Also the fatal exit and the checked output writes the converters use.
+// One run of a driver: the input metafile is opened and its first record
+// read, then the output port or file is opened, the talk-level lines printed,
+// the converter run, both streams closed with every output error checked,
+// and the input deleted on request. Also the fatal exit, the record reader
+// and the checked output writes the converters use.
 #include "plotdriver.h"
 
 #include <cstdarg>
@@ -15,6 +16,11 @@
 const DriverProgram *driver_program;
 static FILE *input_stream;
 static FILE *output_stream;
+// The input's first record, read before the output is opened; the
+// converter's first read takes it from here.
+static VxgRecord held_record;
+static VxgRecordKind held_kind;
+static bool record_held;
 
 // Output buffer: the converters write many short pieces.
 static constexpr size_t OUTPUT_BUFFER_BYTES = 1 << 16;
@@ -84,6 +90,7 @@ void driver_flush(void)
 
 void driver_rewind_input(void)
 {
+    record_held = false;
     std::rewind(input_stream);
 }
 
@@ -100,7 +107,8 @@ static bool read_exactly(unsigned char *bytes, size_t count)
     driver_fatal("\nERROR: Read error: %s\n", driver_options.input_path.c_str());
 }
 
-VxgRecordKind driver_read_record(VxgRecord *record)
+// Reads the next record from the input; failures are fatal.
+static VxgRecordKind read_next_record(VxgRecord *record)
 {
     // Numbers of the read-error messages by where the read failed.
     enum { AT_TAG = 1, AT_WINDOW = 2, AT_COLOUR = 3, AT_LINE_TYPE = 4, AT_PEN = 5 };
@@ -144,9 +152,19 @@ VxgRecordKind driver_read_record(VxgRecord *record)
     }
 }
 
-// Opens the output port or file. A printer port name opens its device; an
-// output that is the input itself is refused before anything is created.
-static int open_output(void)
+VxgRecordKind driver_read_record(VxgRecord *record)
+{
+    if (record_held) {
+        record_held = false;
+        *record = held_record;
+        return held_kind;
+    }
+    return read_next_record(record);
+}
+
+// Refuses an output that is the input itself. Returns 0, or -1 after the
+// message.
+static int refuse_input_as_output(void)
 {
     const char *port = driver_options.port.c_str();
     if (platform_same_file(port, driver_options.input_path.c_str())) {
@@ -155,6 +173,13 @@ static int open_output(void)
         std::fprintf(stderr, "\n");
         return -1;
     }
+    return 0;
+}
+
+// Opens the output port or file; a printer port name opens its device.
+static int open_output(void)
+{
+    const char *port = driver_options.port.c_str();
     output_stream = platform_open_output(port, "wb");
     if (output_stream == nullptr) {
         std::fprintf(stderr, "\nERROR: Unable to open %s for output!\n", port);
@@ -177,6 +202,16 @@ int run_driver(void)
         std::fprintf(stderr, "\nERROR: Unable to open %s for input!\n", input_path);
         return -1;
     }
+    if (refuse_input_as_output() != 0) {
+        std::fclose(input_stream);
+        input_stream = nullptr;
+        return -1;
+    }
+    // An input that is no plot metafile (two names swapped) ends the run
+    // with its read error or unknown tag here, before the output file or
+    // device is opened, so the output stays as it was.
+    held_kind = read_next_record(&held_record);
+    record_held = true;
     if (open_output() != 0) {
         std::fclose(input_stream);
         input_stream = nullptr;

@@ -52,10 +52,12 @@ extern const DriverProgram *driver_program;   // set by driver_main
 // run, 1 after the usage text, a missing input name or any failure.
 int driver_main(int argc, char **argv, const DriverProgram *program);
 
-// Opens the input and the output, prints the talk-level lines, runs the
-// converter, closes both (checking the output's flush and close) and deletes
-// the input when cleanup is on. Returns 0 on success, -1 when a file could not
-// be opened; the converter's failures end the program through driver_fatal.
+// Opens the input and reads its first record, then opens the output, prints
+// the talk-level lines, runs the converter, closes both (checking the
+// output's flush and close) and deletes the input when cleanup is on. Returns
+// 0 on success, -1 when a file could not be opened; a first record that
+// cannot be read or is unknown ends the program through driver_fatal before
+// the output is opened, the converter's failures after it.
 int run_driver(void);
 
 // Closes the open streams, calls the program's release routine, prints the
@@ -88,12 +90,14 @@ struct VxgRecord {
     int16_t value;          // colour or line type
 };
 
-// Reads the next record into *record and returns its kind. A tag or payload
-// cut short and an unknown tag are fatal with the program's messages. Nothing
-// after the end record is read.
+// Reads the next record into *record and returns its kind (the first call
+// gets the first record that run_driver read). A tag or payload cut short and
+// an unknown tag are fatal with the program's messages. Nothing after the end
+// record is read.
 VxgRecordKind driver_read_record(VxgRecord *record);
 
-// Puts the input back at its start (ZANTEL reads it once per band).
+// Puts the input back at its start (ZANTEL reads it once per band); the next
+// read reads the first record again.
 void driver_rewind_input(void);
 
 // Stores the window and sets x_scale, y_scale from the program's extents. A
