@@ -293,6 +293,101 @@ def test_impossible_start_times(root, morivan, fixture):
         check_events(case, [records[:1]])
 
 
+def one_event_input(directory, name, seed):
+    """A one-record input of station ABC on 2003-06-15 with a random walk of
+    its own; returns its samples."""
+    records = writer.channel_records(writer.random_walk(seed, 3000), [1], start_ticks=START)
+    with open(os.path.join(directory, name), "wb") as f:
+        f.write(records[0][0])
+    return records[0][2]
+
+
+def event_samples(path):
+    structures = read_suds(path)
+    data = structures[-1][2] if structures and structures[-1][0] == 7 else b""
+    return list(struct.unpack(f"<{len(data) // 4}i", data))
+
+
+def test_event_file_names_taken(root, morivan, fixture):
+    """An event file is created only under a name no file holds: a name
+    taken by what the search of the directory does not count (a directory, a
+    link to nowhere) moves the run on to the next, and names used up give
+    the ERROR without touching a file."""
+    case = os.path.join(root, "names-taken")
+    out = os.path.join(case, "out")
+    os.makedirs(os.path.join(out, "03061500.ABC"))
+    os.symlink(os.path.join(case, "elsewhere"), os.path.join(out, "03061501.ABC"))
+    samples = one_event_input(case, "in.mseed", 11)
+    done = subprocess.run([morivan, "in.mseed", "out"], cwd=case, capture_output=True, text=True,
+                          timeout=60)
+    check(done.returncode == 0 and "-> out/03061502.ABC\n" in done.stdout,
+          f"names taken: exit {done.returncode}\n{done.stdout}")
+    check(not os.path.exists(os.path.join(case, "elsewhere")), "names taken: written through a link")
+    made = os.path.join(out, "03061502.ABC")
+    check(os.path.isfile(made) and event_samples(made) == samples, "names taken: event file")
+
+    case = os.path.join(root, "names-used-up")
+    out = os.path.join(case, "out")
+    os.makedirs(os.path.join(out, "030615ZZ.ABC"))
+    open(os.path.join(out, "030615ZY.ABC"), "w").close()
+    one_event_input(case, "in.mseed", 12)
+    done = subprocess.run([morivan, "in.mseed", "out"], cwd=case, capture_output=True, text=True,
+                          timeout=60)
+    check(done.returncode == 1 and
+          "\nERROR: no event file name left for: out/030615??.ABC\n" in done.stdout and
+          sorted(os.listdir(out)) == ["030615ZY.ABC", "030615ZZ.ABC"] and
+          os.path.getsize(os.path.join(out, "030615ZY.ABC")) == 0,
+          f"names used up: exit {done.returncode}\n{done.stdout}")
+
+
+def test_runs_side_by_side(root, morivan, fixture):
+    """Three runs at a time over 40 one-event inputs of one station and day,
+    into one directory: every input gets an event file of its own that holds
+    its samples, and no two logs name the same file."""
+    case = os.path.join(root, "side-by-side")
+    out = os.path.join(case, "out")
+    os.makedirs(out)
+    inputs = {f"in{i:03d}.mseed": one_event_input(case, f"in{i:03d}.mseed", 100 + i)
+              for i in range(40)}
+    names = sorted(inputs)
+    running, codes = [], []
+    for name in names:
+        if len(running) == 3:
+            codes.append(running.pop(0).wait(timeout=60))
+        running.append(subprocess.Popen([morivan, name, "out"], cwd=case,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+    codes += [run.wait(timeout=60) for run in running]
+    check(codes == [0] * len(names), f"side by side: exit codes {codes}")
+    named = {}
+    for name in names:
+        with open(os.path.join(case, name[:-len(".mseed")] + ".LOG")) as f:
+            targets = [line.split(" -> ", 1)[1].strip() for line in f if " -> " in line]
+        if len(targets) == 1:
+            named[name] = targets[0]
+    check(len(named) == len(names) and len(set(named.values())) == len(names),
+          f"side by side: logs name {len(set(named.values()))} files for {len(names)} inputs")
+    check(len(os.listdir(out)) == len(names), f"side by side: {len(os.listdir(out))} files")
+    wrong = [name for name, target in named.items()
+             if event_samples(os.path.join(case, target)) != inputs[name]]
+    check(not wrong, f"side by side: event files without their input's samples: {wrong}")
+
+
+def test_log_not_created(root, morivan, fixture):
+    """A log that cannot be created beside the input (its name taken by a
+    directory) gets a WARNING naming it; the conversion goes on."""
+    case = os.path.join(root, "no-log")
+    os.makedirs(os.path.join(case, "out"))
+    os.makedirs(os.path.join(case, "in.LOG"))
+    samples = one_event_input(case, "in.mseed", 13)
+    done = subprocess.run([morivan, "in.mseed", "out"], cwd=case, capture_output=True, text=True,
+                          timeout=60)
+    warning = "WARNING: Unable to create log file: in.LOG\n       Is a directory\n\n"
+    check(done.returncode == 0 and warning in done.stdout and done.stdout.count("WARNING") == 1,
+          f"no log: exit {done.returncode}\n{done.stdout}")
+    made = os.path.join(case, "out", "03061500.ABC")
+    check(os.path.isfile(made) and event_samples(made) == samples, "no log: event file")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--bin", required=True)
@@ -301,7 +396,8 @@ def main():
     morivan = os.path.join(args.bin, "morivan")
     root = tempfile.mkdtemp(prefix="morivan-records-", dir=os.getcwd())
     for test in (test_record_lengths, test_format_refusals, test_channels_apart,
-                 test_time_correction_change, test_impossible_start_times):
+                 test_time_correction_change, test_impossible_start_times,
+                 test_event_file_names_taken, test_runs_side_by_side, test_log_not_created):
         before = len(FAILURES)
         test(root, morivan, args.fixture)
         print(f"{test.__name__}: {'ok' if len(FAILURES) == before else 'FAILED'}")

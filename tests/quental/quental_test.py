@@ -7,7 +7,10 @@ Origin is read back with struct and checked field by field.
 """
 import argparse
 import calendar
+import fcntl
 import os
+import resource
+import signal
 import struct
 import subprocess
 import sys
@@ -224,7 +227,123 @@ def main():
         with open(os.path.join(case, "ev.suds"), "rb") as f:
             check(f.read() == SEED_FILE, f"{name}: the SUDS file changed")
 
+    check_file_appended_to(quental, root)
+    check_writes_with_others(quental, root)
     return finish(root, "QUENTAL")
+
+
+def origins_in(path):
+    """The Origins of a SUDS file walked tag by tag; None when it is not whole."""
+    with open(path, "rb") as f:
+        raw = f.read()
+    kinds, pos = [], 0
+    while pos + 12 <= len(raw):
+        sync, machine, kind, length, data = struct.unpack_from("<cchii", raw, pos)
+        if (sync, machine) != (b"S", b"6"):
+            return None
+        kinds.append(kind)
+        pos += 12 + length + data
+    return kinds.count(14) if pos == len(raw) else None
+
+
+def check_file_appended_to(quental, root):
+    """The file QUENTAL appends to must be a SUDS file that ends with a whole
+    structure (an empty file counts as one): anything else gets the ERROR
+    naming it, exit 1, and is left byte for byte, as an Origin after it could
+    never be read."""
+    sync = "\nERROR: File out of sync: ev.suds\n       May not be a SUDS file.\n"
+    cut = "\nERROR: File ends in a structure cut short: ev.suds\n"
+    with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "samples",
+                           "example.txt"), "rb") as f:
+        ascii_form = f.read()
+    mini_seed = b"000001D ABC  00BHZXX" + bytes(492)
+    printout = ("LOCATION RUN\n" + header() + "\n" + event_line() + "\n").encode()
+    targets = (
+        ("mini-seed", mini_seed, sync),
+        ("ascii-form", ascii_form, sync),
+        ("printout", printout, sync),
+        ("tag-cut-short", SEED_FILE + SEED_FILE[:7], cut),
+        ("body-cut-short", SEED_FILE + SEED_FILE[:15], cut),
+        ("data-cut-short", SEED_FILE + SEED_FILE[:-2], cut),
+        ("empty", b"", None),
+    )
+    for name, content, message in targets:
+        case = setup(root, "target-" + name, [header(), event_line()], suds_name=None)
+        path = os.path.join(case, "ev.suds")
+        with open(path, "wb") as f:
+            f.write(content)
+        rc, out, _ = run(quental, ["ev.prt", "ev.suds"], case)
+        with open(path, "rb") as f:
+            after = f.read()
+        if message is None:
+            check(rc == 0 and len(after) == 112 and origins_in(path) == 1,
+                  f"target {name}: exit {rc}, {len(after)} bytes\n{out}")
+        else:
+            check(rc == 1 and out.endswith(message) and after == content,
+                  f"target {name}: exit {rc}, {len(after)} bytes\n{out!r}")
+
+
+def limited_file_size(limit):
+    """A preexec function: files may grow to limit bytes, and a write past
+    it fails with EFBIG instead of raising SIGXFSZ, as on a full disk."""
+    def apply():
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+    return apply
+
+
+def check_writes_with_others(quental, root):
+    """A full disk part-way into the Origin (a file-size limit stands for it)
+    or at its first byte: the write error, exit 1, and the file as it was; the
+    next run appends a whole Origin that TOVASK reads. A file another run
+    holds is refused with the ERROR naming it; runs side by side lose no
+    Origin."""
+    case = setup(root, "full-disk", [header(), event_line()])
+    path = os.path.join(case, "ev.suds")
+    for room in (20, 0):
+        with open(path, "wb") as f:
+            f.write(SEED_FILE)
+        done = subprocess.run([quental, "ev.prt", "ev.suds"], cwd=case, capture_output=True,
+                              text=True, timeout=30,
+                              preexec_fn=limited_file_size(len(SEED_FILE) + room))
+        with open(path, "rb") as f:
+            check(done.returncode == 1 and "File too large" in done.stdout and
+                  f.read() == SEED_FILE,
+                  f"full disk, {room} bytes of room: exit {done.returncode}\n{done.stdout}")
+    rc, out, _ = run(quental, ["ev.prt", "ev.suds"], case)
+    tovask = subprocess.run([os.path.join(os.path.dirname(quental), "tovask"), "ev.suds"],
+                            cwd=case, capture_output=True, text=True, timeout=30)
+    check(rc == 0 and appended_origin(path) is not None and tovask.returncode == 0 and
+          "ERROR" not in tovask.stdout + tovask.stderr,
+          f"after the full disk: exit {rc}, TOVASK {tovask.returncode}\n{tovask.stdout[-300:]}")
+
+    case = setup(root, "held", [header(), event_line()])
+    path = os.path.join(case, "ev.suds")
+    with open(path, "rb") as holder:
+        fcntl.flock(holder, fcntl.LOCK_EX)
+        rc, out, _ = run(quental, ["ev.prt", "ev.suds"], case)
+    with open(path, "rb") as f:
+        check(rc == 1 and out.endswith("\nERROR: File in use by another program: ev.suds\n") and
+              f.read() == SEED_FILE, f"held: exit {rc}\n{out!r}")
+
+    # Pairs started together, twenty rounds: each run that succeeds leaves
+    # its Origin, each one refused says so.
+    case = setup(root, "side-by-side", [header(), event_line()])
+    path = os.path.join(case, "ev.suds")
+    succeeded = 0
+    for _ in range(20):
+        runs = [subprocess.Popen([quental, "ev.prt", "ev.suds"], cwd=case, text=True,
+                                 stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+                for _ in range(2)]
+        for one in runs:
+            out, _ = one.communicate(timeout=30)
+            if one.returncode == 0:
+                succeeded += 1
+            else:
+                check("ERROR: File in use by another program: ev.suds" in out,
+                      f"side by side: refused without the ERROR\n{out}")
+    check(origins_in(path) == succeeded and succeeded >= 20,
+          f"side by side: {origins_in(path)} Origins for {succeeded} runs that succeeded")
 
 
 if __name__ == "__main__":

@@ -18,7 +18,12 @@ bool conversion_log_open(const char *path)
 {
     log_stream = fopen(path, "w+");
     log_path = path;
-    return log_stream != nullptr;
+    if (log_stream == nullptr) {
+        // The log is optional, but a user who looks for it is told why.
+        printf("WARNING: Unable to create log file: %s\n       %s\n\n", path, strerror(errno));
+        return false;
+    }
+    return true;
 }
 
 void conversion_log_only(const char *text)

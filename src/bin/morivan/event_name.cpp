@@ -1,11 +1,14 @@
 // Event file names: date of the first record, a two-digit base-36 sequence
 // that is one above the highest of that day and station in the output
-// directory, and the station (cleaned so it cannot leave the directory).
+// directory (or the next free one), and the station (cleaned so it cannot
+// leave the directory); the file is created under its name exclusively.
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "dirsearch.h"
+#include "sharing.h"
 #include "morivan.h"
 #include "time_format.h"
 
@@ -112,15 +115,21 @@ bool make_event_file_name(EpochTime start, const char *station)
             next = used + 1;
     }
     platform_dir_search_free(&found);
-    if (next >= EVENT_SEQUENCE_LIMIT) {
-        conversion_log_printf("\nERROR: no event file name left for: %s\n", mask);
-        return false;
+    // Created here, exclusively: a run side by side that took the name since
+    // the search moves this one on to the next.
+    for (long sequence = next;; ++sequence) {
+        if (sequence >= EVENT_SEQUENCE_LIMIT) {
+            conversion_log_printf("\nERROR: no event file name left for: %s\n", mask);
+            return false;
+        }
+        char digits[SEQUENCE_DIGITS + 1];
+        format_base36(digits, static_cast<unsigned long>(sequence), SEQUENCE_DIGITS);
+        // As long as the mask, which fitted: the digits stand where "??" stood.
+        int path_length = snprintf(event_file.path, sizeof event_file.path, "%s/%s%s.%s",
+                                   conversion_paths.output, date_part, digits, clean_station);
+        if (path_length <= 0 || static_cast<size_t>(path_length) >= sizeof event_file.path)
+            return false;
+        if (platform_create_new(event_file.path) == 0 || errno != EEXIST)
+            return true;
     }
-
-    char digits[SEQUENCE_DIGITS + 1];
-    format_base36(digits, static_cast<unsigned long>(next), SEQUENCE_DIGITS);
-    // As long as the mask, which fitted: the digits stand where "??" stood.
-    int path_length = snprintf(event_file.path, sizeof event_file.path, "%s/%s%s.%s",
-                               conversion_paths.output, date_part, digits, clean_station);
-    return path_length > 0 && static_cast<size_t>(path_length) < sizeof event_file.path;
 }

@@ -38,8 +38,9 @@ extern EventFile event_file;
 // Runs MORIVAN with its command line. Returns the exit code, 0 or 1.
 int morivan_main(int argc, char **argv);
 
-// Opens the conversion log at path for writing ("w+"). Returns false when it
-// cannot be opened; the conversion then runs without a log.
+// Opens the conversion log at path for writing ("w+"). Returns false, after
+// a WARNING naming the log, when it cannot be opened; the conversion then
+// runs without a log.
 bool conversion_log_open(const char *path);
 
 // Writes text into the log only (its first line). Does nothing without a log.
@@ -93,9 +94,13 @@ bool close_event_file(int32_t sample_bytes);
 // of the event file. Returns its length, 0 after a failed write.
 int comment_printf(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
-// Builds event_file.path: output dir / yymmdd NN . station, NN the next free
-// two-digit base-36 sequence of that day and station in the directory.
-// Returns false after printing why (unsearchable directory, names used up).
+// Builds event_file.path: output dir / yymmdd NN . station, NN the two-digit
+// base-36 sequence after the highest of that day and station in the
+// directory, and creates the file there, empty, only if no file of that name
+// exists; a name taken meanwhile moves on to the next sequence. Returns
+// false after printing why (unsearchable directory, names used up); true
+// also when the file could not be created for another reason, which opening
+// it then reports.
 bool make_event_file_name(EpochTime start, const char *station);
 
 // Writes value in base 36 ('0'-'9', 'A'-'Z') into out, most significant digit

@@ -206,6 +206,18 @@ bool platform_process_started_after(long process, int64_t utc_seconds)
     return started > utc_seconds + PROCESS_START_MARGIN_SECONDS;
 }
 
+int platform_create_new(const char *path)
+{
+    if (path == nullptr) {
+        errno = EINVAL;
+        return -1;
+    }
+    int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return -1;
+    return close(fd) == 0 ? 0 : -1;
+}
+
 int platform_rename_noreplace(const char *from, const char *to)
 {
     if (renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0)

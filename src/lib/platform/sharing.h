@@ -45,6 +45,11 @@ bool platform_claim_owner_gone(long owner);
 // over after its claimer ended (after a reboot, or once the ids wrapped).
 bool platform_process_started_after(long process, int64_t utc_seconds);
 
+// Creates path as a new empty file, only when no file (nor link) of that
+// name exists, so that of two runs choosing the same name only one gets it.
+// Returns 0, or -1 with errno (EEXIST when the name is taken).
+int platform_create_new(const char *path);
+
 // Renames from to to unless to exists. Returns 0, or -1 with errno (EEXIST
 // when to exists).
 int platform_rename_noreplace(const char *from, const char *to);
