@@ -197,3 +197,26 @@ TEST(PlatformSharing, RenameNeverReplaces)
     EXPECT_EQ(read_file(free_name), "first");
     EXPECT_NE(access(from.c_str(), F_OK), 0);
 }
+
+TEST(PlatformSharing, CreateNewTakesOnlyAFreeName)
+{
+    ScratchDir scratch;
+    const std::string fresh = scratch.file("03061500.ABC");
+    ASSERT_EQ(platform_create_new(fresh.c_str()), 0);
+    EXPECT_EQ(read_file(fresh), "");
+    // A name held by a file, a directory or a link to nowhere is taken, and
+    // nothing is created through the link.
+    const std::string file = scratch.write("kept", "kept");
+    const std::string directory = scratch.file("dir");
+    const std::string link = scratch.file("link");
+    const std::string target = scratch.file("target");
+    ASSERT_EQ(mkdir(directory.c_str(), 0755), 0);
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    for (const std::string &taken : {fresh, file, directory, link}) {
+        errno = 0;
+        EXPECT_EQ(platform_create_new(taken.c_str()), -1) << taken;
+        EXPECT_EQ(errno, EEXIST) << taken;
+    }
+    EXPECT_EQ(read_file(file), "kept");
+    EXPECT_NE(access(target.c_str(), F_OK), 0);
+}
