@@ -2,7 +2,11 @@
 corrections, letter changes, the two questions answered through a pipe,
 and the refusals, on fixtures from the independent writer sudsfix.py."""
 import os
+import pty
 import struct
+import subprocess
+import termios
+import time
 import unittest
 
 import harness
@@ -371,6 +375,109 @@ class OutsideTheWindow(harness.TempDirCase):
         self.assertEqual([s.type for s in sf.read_file(self.out)], [sf.STATION_COMP, sf.FEATURE])
 
 
+class PadSamplesOnly(harness.TempDirCase):
+    """A trace of which not one sample falls in the window would be written
+    as pad samples only: it lies outside the window like one further off.
+    Window 10:00:10 to 10:00:20; every trace holds 50 samples at 10 a second
+    (5 s)."""
+
+    IST = T0 + 10.0
+    LST = T0 + 20.0
+    SAMPLES = list(range(1, 51))
+
+    def write(self, path, starts):
+        sf.write_file(path, *[sf.descrip_trace(station, start, 'i', self.SAMPLES, 10.0)
+                              for station, start in starts])
+
+    def test_edges_of_the_window(self):
+        inp, out = self.path('in.sud'), self.path('out.sud')
+        # station, first sample, samples written (None: outside, warned of)
+        rows = [('AFTER', self.LST + 0.05, None),             # starts half a period after LST
+                ('ATLST', self.LST, None),                    # first sample at LST itself
+                ('ONEIN', self.LST - 0.1, [-9] * 99 + [1]),   # one sample before LST
+                ('LAST5', self.IST - 4.95, [50] + [-9] * 99),  # last sample 0.5 periods early
+                ('LST15', self.IST - 5.05, None),             # last sample 1.5 periods early
+                ('LST25', self.IST - 5.15, None)]             # 2.5 periods: outside before too
+        self.write(inp, [(station, start) for station, start, _ in rows])
+        result = keltra(['/N', '/P-9', '/I06/16/03,10:00:10', '/L10', inp, out])
+        self.assertEqual(result.code, 0, result.err)
+        warned = [line.split(',')[0] for line in result.err.splitlines()
+                  if line.startswith('WARNING: Station')]
+        self.assertEqual(warned, ['WARNING: Station %s' % station
+                                  for station, _, samples in rows if samples is None])
+        traces = sf.traces(out)
+        self.assertEqual(sorted(traces), sorted(s for s, _, samples in rows if samples))
+        for station, _, samples in rows:
+            if samples:
+                self.assertEqual(traces[station].samples(), samples, station)
+
+    def test_only_pad_samples_anywhere(self):
+        inp, out = self.path('in.sud'), self.path('out.sud')
+        self.write(inp, [('AFTER', self.LST + 0.05), ('LST15', self.IST - 5.05)])
+        with open(out, 'wb') as stream:
+            stream.write(b'old contents')
+        result = keltra(['/N', '/I06/16/03,10:00:10', '/L10', inp, out])
+        self.assertEqual(result.code, 1)
+        self.assertTrue(result.err.endswith(
+            'lies outside the window, left out, in: %s\n'
+            'ERROR: No trace lies in the window, no output written!\n' % inp), result.err)
+        self.assertEqual(read_bytes(out), b'old contents')
+
+
+class OutputSize(harness.TempDirCase):
+    """The size of the whole output is known before it is created: one that a
+    SUDS file cannot hold (its positions are 32-bit) is refused and nothing
+    is created or changed."""
+
+    def test_output_too_large(self):
+        inp, out = self.path('in.sud'), self.path('out.sud')
+        # At 1 sample a second each trace is padded to the window's 268435426
+        # samples (4 bytes each); with both tags and bodies (2 x 108 bytes) and
+        # the Comment (12 + 8 + data) that is 2147483648 bytes with 4 bytes of
+        # comment, one more than a SUDS file can hold. The TimeCorrection is
+        # not written and does not count.
+        length = 268435426
+        structures = [sf.comment('four'), sf.time_correction('STA1', 0.0),
+                      sf.descrip_trace('STA1', T0, 'l', [1], 1.0),
+                      sf.descrip_trace('STA2', T0, 'l', [2], 1.0)]
+        # the issue's form: two traces far apart, each of which fits alone
+        apart = [sf.descrip_trace('NEAR', T0, 'l', [1], 100.0),
+                 sf.descrip_trace('FAR', T0, 'l', [2], 100.0, time_correction=3e6)]
+        rows = [(structures, ['/L%d' % length], 2147483648),
+                (apart, [], 2 * (108 + 4 * 300000001))]
+        for fixture, switches, size in rows:
+            for old in (None, b'old contents'):
+                with self.subTest(size=size, old=old):
+                    sf.write_file(inp, *fixture)
+                    if old is None:
+                        if os.path.exists(out):
+                            os.remove(out)
+                    else:
+                        with open(out, 'wb') as stream:
+                            stream.write(old)
+                    result = keltra(['/N'] + switches + [inp, out])
+                    self.assertEqual(result.code, 1)
+                    self.assertTrue(result.err.endswith(
+                        'ERROR: Output file would be %d bytes, more than a SUDS file can hold '
+                        '(2147483647), no output written: %s\n' % (size, out)), result.err)
+                    self.assertNotIn('Processing', result.out)
+                    if old is None:
+                        self.assertFalse(os.path.exists(out))
+                    else:
+                        self.assertEqual(read_bytes(out), old)
+
+    def test_trace_count_that_does_not_fit_leaves_the_output(self):
+        inp, out = self.path('in.sud'), self.path('out.sud')
+        sf.write_file(inp, sf.descrip_trace('BIG', T0, 'l', [1], 100.0))
+        with open(out, 'wb') as stream:
+            stream.write(b'old contents')
+        result = keltra(['/N', '/L1e9', inp, out])
+        self.assertEqual(result.code, 1)
+        self.assertTrue(result.err.endswith(
+            'ERROR: sample count does not fit, station BIG, in: %s\n' % inp), result.err)
+        self.assertEqual(read_bytes(out), b'old contents')
+
+
 class CorrectionsAndStructures(harness.TempDirCase):
 
     def test_corrections_folded_in(self):
@@ -491,6 +598,62 @@ class Questions(harness.TempDirCase):
                     self.assertEqual(len(sf.traces(self.out)['LONG'].samples()), 720)
 
 
+class QuestionOnATerminal(harness.TempDirCase):
+    """The overwrite question on a real terminal (a pseudo-terminal), where
+    keys arrive one by one without a line: Ctrl-D and ESC answer no, as the
+    end of a piped input does; other keys answer as before."""
+
+    def setUp(self):
+        super().setUp()
+        self.inp, self.out = self.path('in.sud'), self.path('out.sud')
+        sf.write_file(self.inp, sf.descrip_trace('STA1', T0, 'i', [1, 2, 3], 1.0))
+
+    def run_on_terminal(self, keys):
+        """Runs keltra in.sud out.sud with a terminal as standard input and
+        types keys once it reads keys one by one."""
+        master, slave = pty.openpty()
+        args = [os.path.join(harness.BIN, 'keltra'), self.inp, self.out]
+        process = subprocess.Popen(args, stdin=slave, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE)
+        os.close(slave)
+        try:
+            deadline = time.monotonic() + 30
+            while termios.tcgetattr(master)[3] & termios.ICANON:
+                self.assertIsNone(process.poll(), 'ended before asking')
+                self.assertLess(time.monotonic(), deadline, 'terminal never in key mode')
+                time.sleep(0.01)
+            os.write(master, keys)
+            out, err = process.communicate(timeout=60)
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+            os.close(master)
+        err = err.decode('latin-1')
+        harness.bin_unittest.refuse_sanitizer_report('keltra', args, err)
+        return process.returncode, err
+
+    def test_answers(self):
+        prompt = 'Output file: %s, exists, overwrite? (Y/n) ' % self.out
+        no_answer = prompt + '\nERROR: No answer, output file left as it is: %s\n' % self.out
+        # keys typed, exit code, standard error (None: the prompt, then the run)
+        rows = [(b'\x04', 1, no_answer), (b'\x1b', 1, no_answer), (b'n', 1, prompt),
+                (b'N', 1, prompt), (b'y', 0, None), (b'Y', 0, None), (b'\r', 0, None),
+                (b'x', 0, None), (b'\x1b[A', 0, None)]
+        for keys, code, err_text in rows:
+            with self.subTest(keys=keys):
+                with open(self.out, 'wb') as old:
+                    old.write(b'old contents')
+                returncode, err = self.run_on_terminal(keys)
+                self.assertEqual(returncode, code, err)
+                if code == 1:
+                    self.assertEqual(err, err_text)
+                    self.assertEqual(read_bytes(self.out), b'old contents')
+                else:
+                    self.assertTrue(err.startswith(prompt + '\n\n'), err)
+                    self.assertEqual(sf.traces(self.out)['STA1'].samples(), [1, 2, 3])
+
+
 class Refusals(harness.TempDirCase):
 
     def test_refused_runs(self):
@@ -537,6 +700,25 @@ class Refusals(harness.TempDirCase):
                 self.assertEqual(read_bytes(good), before)
                 self.assertFalse(os.path.exists(out), 'output created')
         self.assertTrue(keltra([]).out.startswith('KELTRA - Win32 Version 2.90\n\nUsage: '))
+
+    def test_input_of_another_kind_leaves_the_output(self):
+        # Every input is read whole before the output is created.
+        good, out = self.path('good.sud'), self.path('out.sud')
+        sf.write_file(good, sf.descrip_trace('STA1', T0, 'i', [1, 2, 3], 1.0))
+        text, folder = self.path('in.txt'), self.path('folder')
+        with open(text, 'wb') as stream:
+            stream.write(b'; TOVASK ASCII form\n$DescripTrace\n')
+        os.mkdir(folder)
+        rows = [([good, text], 'ERROR: File out of sync: %s\n' % text),
+                ([folder, good], 'ERROR: Read error: %s\n       Is a directory\n' % folder)]
+        for inputs, error in rows:
+            with self.subTest(inputs=inputs):
+                with open(out, 'wb') as stream:
+                    stream.write(b'old contents')
+                result = keltra(['/N'] + inputs + [out])
+                self.assertEqual(result.code, 1)
+                self.assertIn(error, result.err)
+                self.assertEqual(read_bytes(out), b'old contents')
 
     def test_count_that_does_not_fit(self):
         inp, out = self.path('in.sud'), self.path('out.sud')

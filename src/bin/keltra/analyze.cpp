@@ -10,6 +10,7 @@
 TrimSettings trim_settings;
 TrimTrace *trim_traces = nullptr;
 int32_t trim_trace_count = 0;
+int64_t trim_copied_bytes = 0;
 
 int32_t trim_input_count(void)
 {
@@ -58,6 +59,14 @@ bool note_trace(int16_t fd, int16_t input_index, const SudsStructBuffer &buf,
     return true;
 }
 
+// Adds the bytes that the structure just read takes in the output, where it
+// is written with its type's body size and its data block.
+void note_copied_structure(const SudsStructBuffer &buf)
+{
+    int64_t body = buf.type >= 0 && buf.type < SUDS_TYPE_COUNT ? suds_struct_size[buf.type] : 0;
+    trim_copied_bytes += SUDS_TAG_SIZE + body + buf.data_length;
+}
+
 // Reads one input to its end. Returns false after printing the error.
 bool analyze_one_input(int16_t fd, int16_t input_index, const char *path)
 {
@@ -68,8 +77,12 @@ bool analyze_one_input(int16_t fd, int16_t input_index, const char *path)
             trim_error("\n\nERROR: input file contains multiplexed data: %s\n", path);
             return false;
         }
-        if (buf.type == SudsType::DescripTrace && !note_trace(fd, input_index, buf, path))
-            return false;
+        if (buf.type == SudsType::DescripTrace) {
+            if (!note_trace(fd, input_index, buf, path))
+                return false;
+        } else if (buf.type != SudsType::TimeCorrection) {
+            note_copied_structure(buf);
+        }
     }
     if (status == 0) {
         trim_error("%s\n", suds_error_text());

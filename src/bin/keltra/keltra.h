@@ -56,6 +56,10 @@ extern TrimSettings trim_settings;
 extern TrimTrace *trim_traces;
 extern int32_t trim_trace_count;
 
+// Bytes that the structures other than traces take in the output, summed by
+// analyze_inputs (TimeCorrection structures are not written).
+extern int64_t trim_copied_bytes;
+
 // The window: initial and last sample time of every output trace.
 extern double window_ist;
 extern double window_lst;
@@ -80,9 +84,12 @@ TrimTrace *grow_trim_traces(void);
 // start from.
 bool compute_time_window(void);
 
-// Warns of every trace that lies wholly outside the window, then frees the
-// traces. Returns false after printing an error when there are traces but
-// none lies in the window, so that no output is written.
+// Warns of every trace that lies outside the window (none of its samples
+// would be written), then frees the traces. Returns false after printing an
+// error, so that no output is written, when there are traces but none lies
+// in the window, when a trace's sample count does not fit, or when the
+// whole output (every structure and trace's samples) would be larger than a
+// SUDS file can be.
 bool check_traces_in_window(void);
 
 // How one trace is brought to the window.
@@ -92,7 +99,7 @@ struct TracePlan {
     int64_t kept;       // bytes of its data block written, whole samples
     int64_t tail;       // pad samples behind
     double first_time;  // true time of the first sample written
-    bool in_window;     // false: the trace lies wholly outside the window
+    bool in_window;     // false: not one of its samples would be written
 };
 
 // Plans the trace of timing with a data block of data_length bytes for the

@@ -196,6 +196,24 @@ bool answer_goes_on(void)
     return key != 'n' && key != 'N';
 }
 
+// Reads the answer to the overwrite question. Returns true to overwrite;
+// false after n or N, and after the error when no answer came: the end of
+// input, Ctrl-D typed at a terminal (its end of input) or ESC may not cost
+// the file.
+bool overwrite_confirmed(void)
+{
+    int key = platform_read_key();
+    if (key == 0)
+        platform_read_key();  // the scan code of a function or cursor key
+    if (key == 'n' || key == 'N')
+        return false;
+    if (platform_input_ended() || key == PLATFORM_KEY_CTRL_D || key == PLATFORM_KEY_ESC) {
+        trim_error("\nERROR: No answer, output file left as it is: %s\n", trim_output_path());
+        return false;
+    }
+    return true;
+}
+
 // The output must not be one of the inputs: it is created empty later.
 bool output_differs_from_inputs(void)
 {
@@ -256,13 +274,8 @@ int keltra_main(int argc, char **argv)
 
     if (platform_file_exists(trim_output_path()) && !settings.no_overwrite_question) {
         trim_error("Output file: %s, exists, overwrite? (Y/n) ", trim_output_path());
-        if (!answer_goes_on())
+        if (!overwrite_confirmed())
             return 1;
-        // An answer that never came (end of input) must not destroy the file.
-        if (platform_input_ended()) {
-            trim_error("\nERROR: No answer, output file left as it is: %s\n", trim_output_path());
-            return 1;
-        }
         fprintf(stderr, "\n\n");
     }
     if (settings.ist_text != nullptr && !parse_absolute_ist())

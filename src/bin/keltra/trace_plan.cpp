@@ -50,7 +50,9 @@ bool plan_trace(const TraceTiming &timing, int32_t data_length, TracePlan *plan)
     int64_t dropped = tail < 0 ? -tail * size : 0;
     plan->tail = tail < 0 ? 0 : tail;
     int64_t kept = static_cast<int64_t>(data_length) - plan->cut - dropped;
-    plan->in_window = kept >= 0;
+    // A trace of which not one sample would be written, pad samples only,
+    // lies outside the window as much as one that ends before it starts.
+    plan->in_window = kept >= size;
     if (!plan->in_window)
         return true;
     // A partial sample at the end of the block would put the output out of step.
@@ -59,28 +61,62 @@ bool plan_trace(const TraceTiming &timing, int32_t data_length, TracePlan *plan)
     return samples * size <= INT32_MAX;
 }
 
-bool check_traces_in_window(void)
+namespace {
+
+// Looks at every trace against the window: warns of each that lies outside
+// it, counts those in it and adds the bytes each of those will take to
+// *output_bytes. Returns false after printing the error for a trace whose
+// sample count does not fit.
+bool plan_every_trace(int32_t *in_window, int64_t *output_bytes)
 {
-    int32_t in_window = 0;
     for (int32_t i = 0; i < trim_trace_count; ++i) {
         const TrimTrace &trace = trim_traces[i];
+        const char *path = trim_settings.file_names[trace.input_index];
         TracePlan plan;
-        // A count that does not fit is reported when the trace is trimmed.
-        if (!plan_trace(trace.timing, trace.data_length, &plan) || plan.in_window) {
-            ++in_window;
+        if (!plan_trace(trace.timing, trace.data_length, &plan)) {
+            trim_error("\n\nERROR: sample count does not fit, station %.5s, in: %s\n",
+                       trace.station, path);
+            return false;
+        }
+        if (plan.in_window) {
+            ++*in_window;
+            int64_t size = trace.timing.sample_size;
+            int64_t samples = plan.kept / size + plan.tail + plan.lead;
+            *output_bytes += SUDS_TAG_SIZE + suds_struct_size[SudsType::DescripTrace] +
+                             samples * size;
             continue;
         }
         trim_error("WARNING: Station %.5s, component %c, lies outside the window, "
                    "left out, in: %s\n",
-                   trace.station, trace.component, trim_settings.file_names[trace.input_index]);
+                   trace.station, trace.component, path);
     }
+    return true;
+}
+
+}  // namespace
+
+bool check_traces_in_window(void)
+{
+    int32_t in_window = 0;
+    int64_t output_bytes = trim_copied_bytes;
+    bool planned = plan_every_trace(&in_window, &output_bytes);
     // A file without any trace has nothing to lose: its other structures are copied as before.
     bool any_trace = trim_trace_count > 0;
     free(trim_traces);
     trim_traces = nullptr;
     trim_trace_count = 0;
+    if (!planned)
+        return false;
     if (any_trace && in_window == 0) {
         trim_error("ERROR: No trace lies in the window, no output written!\n");
+        return false;
+    }
+    // Known before the output is created: a SUDS file cannot address more.
+    if (output_bytes > SUDS_MAX_FILE_BYTES) {
+        trim_error("ERROR: Output file would be %lld bytes, more than a SUDS file can hold "
+                   "(%lld), no output written: %s\n",
+                   static_cast<long long>(output_bytes),
+                   static_cast<long long>(SUDS_MAX_FILE_BYTES), trim_output_path());
         return false;
     }
     return true;

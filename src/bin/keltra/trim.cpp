@@ -52,9 +52,8 @@ void change_sample_letter(uint8_t *letter)
 }
 
 // Trims the DescripTrace just read in buf to the window and copies it with
-// its samples; a trace wholly outside the window (warned of before) is left
-// out. Afterwards the
-// input stands after the trace's data block again.
+// its samples; a trace outside the window (warned of before) is left out.
+// Afterwards the input stands after the trace's data block again.
 bool trim_trace(int16_t input, int16_t output, SudsStructBuffer &buf, const char *path)
 {
     const char *station = reinterpret_cast<const char *>(buf.body + SUDS_STATID_STATION);

@@ -6,6 +6,9 @@
 // Key codes that programs compare with.
 constexpr int PLATFORM_KEY_ENTER = 13;
 constexpr int PLATFORM_KEY_ESC = 27;
+// Ctrl-D: in the terminal's key mode it arrives as this key, not as the end
+// of input that it is in a line typed to a shell.
+constexpr int PLATFORM_KEY_CTRL_D = 4;
 
 // Scan codes (second code after 0) of the extended keys.
 constexpr int PLATFORM_SCAN_F1 = 59;   // F1..F10 are 59..68

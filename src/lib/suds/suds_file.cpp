@@ -22,7 +22,7 @@ constexpr int32_t SUDS_PIECE_BYTES = 32767;
 constexpr int SUDS_PATH_SIZE = 260;
 
 // Largest offset a SUDS descriptor can report (a 32-bit file position).
-constexpr int64_t SUDS_MAX_OFFSET = INT32_MAX;
+constexpr int64_t SUDS_MAX_OFFSET = SUDS_MAX_FILE_BYTES;
 
 // One open file.
 struct SudsFileEntry {

@@ -21,6 +21,10 @@ inline constexpr char SUDS_MACHINE_CHAR = '6';
 // Largest body of any type (Calibration); the size of an image's body.
 inline constexpr int32_t SUDS_MAX_BODY = 540;
 
+// Largest SUDS file: positions in it are 32-bit numbers, so no structure
+// may lie beyond this many bytes.
+inline constexpr int64_t SUDS_MAX_FILE_BYTES = INT32_MAX;
+
 // Number of structure types (0 to 33).
 inline constexpr int32_t SUDS_TYPE_COUNT = 34;
 
