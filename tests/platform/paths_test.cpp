@@ -2,6 +2,7 @@
 #include "paths.h"
 #include "test_dir.h"
 
+#include <cerrno>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
@@ -166,6 +167,43 @@ TEST(PlatformPaths, SameFileWhateverTheSpelling)
     char message[256];
     snprintf(message, sizeof message, PLATFORM_SAME_FILE_MESSAGE, "x.asc");
     EXPECT_STREQ(message, "ERROR: Output file is the same as input file: x.asc");
+}
+
+// Links are followed to the file they lead to, relative ones from their own
+// directory; a name that is no link comes back as it is; a loop and a
+// result that does not fit are refused with an empty result.
+TEST(PlatformPaths, FollowLinksToTheirFile)
+{
+    ScratchDir scratch;
+    mkdir(scratch.file("data").c_str(), 0700);
+    std::string real = scratch.write("data/real.evn", "x");
+    ASSERT_EQ(symlink("data/real.evn", scratch.file("relative").c_str()), 0);
+    ASSERT_EQ(symlink(scratch.file("relative").c_str(), scratch.file("absolute").c_str()), 0);
+    ASSERT_EQ(symlink("../data/missing.evn", scratch.file("data/dangling").c_str()), 0);
+    ASSERT_EQ(symlink("loop", scratch.file("loop").c_str()), 0);
+    const struct {
+        std::string name, expected;
+    } rows[] = {
+        {scratch.file("relative"), scratch.path + "/data/real.evn"},
+        {scratch.file("absolute"), scratch.path + "/data/real.evn"},
+        {scratch.file("data/dangling"), scratch.path + "/data/../data/missing.evn"},
+        {real, real},
+        {scratch.file("none"), scratch.file("none")},
+        {"relative", "data/real.evn"},   // from the current directory
+    };
+    InDirectory in(scratch.path);
+    char out[PLATFORM_PATH_MAX];
+    for (const auto &row : rows) {
+        ASSERT_EQ(platform_follow_links(out, sizeof out, row.name.c_str()), 0) << row.name;
+        EXPECT_EQ(std::string(out), row.expected) << row.name;
+    }
+    EXPECT_EQ(platform_follow_links(out, sizeof out, "loop"), -1);
+    EXPECT_EQ(errno, ELOOP);
+    EXPECT_STREQ(out, "");
+    char small[8];
+    EXPECT_EQ(platform_follow_links(small, sizeof small, "relative"), -1);
+    EXPECT_EQ(errno, ENAMETOOLONG);
+    EXPECT_STREQ(small, "");
 }
 
 TEST(PlatformPaths, ExistenceAndAccess)
