@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """TALMIR unattended under Xvfb: printouts dropped by rename are taken within
 two seconds, H writes a hardcopy and the map comes back, P purges, ESC and
-SIGTERM end the run with exit code 0 and the database saved, and a SIGKILL
-loses no event taken nor brings back one purged. Keys arrive through a
+SIGTERM end the run with exit code 0 and the database saved, a SIGKILL
+loses no event taken nor brings back one purged, and a misdated printout
+(its year in the future) makes no other event old. Keys arrive through a
 pseudo-terminal, as from the console of the wall screen.
 """
 import os
@@ -138,9 +139,39 @@ def test_sigkill_keeps_events(bindir):
     run.done()
 
 
+def test_misdated_printout_purges_nothing(bindir):
+    # A printout whose year reads 69 (2069) among 100 events of 2024: the
+    # purge counts from the newest event not after the clock, so all 101
+    # stay; the misdated one is named once.
+    run = batch.Run(bindir, {"PURGE_INTERVAL": "0"})
+    stored = [batch.evn_line(10, 2024, 6, 15 + i // 48, (i // 2) % 24, 30 * (i % 2), 0.0,
+                             45.0, -120.0, 5.0, 2.0) for i in reversed(range(100))]
+    with open(os.path.join(run.dir, "talmir.evn"), "w") as f:
+        f.write("10 = Date Format (10 = DOY, 4 = Month/Day)\n" + "\n".join(stored) + "\n")
+    process = start(run)
+    drop_by_rename(run, "future.prt", batch.prt_printout(
+        [(2069, 6, 15, 14, 30, 12.5, 45, 30.0, 120, 15.0, 10.0, 3.0)], west=True))
+    check(batch.wait_for(lambda: os.listdir(run.events) == [], 2.0), "misdated: printout not taken")
+    send(process, b"p")
+    time.sleep(0.5)
+    send(process, b"\x1b")
+    code = wait_end(process)
+    lines = run.database()
+    check(code == 0 and lines is not None and len(lines) == 102 and
+          lines[1].startswith("69*166+14:30:12.500") and lines[2:] == stored,
+          "misdated: exit code %s, database %s" % (code, lines and lines[:3]))
+    with open(os.path.join(run.dir, "out.txt")) as f:
+        out = f.read()
+    warning = ("WARNING: Event dated after the clock (69*166+14:30:12.500) in printout: %s\n"
+               % os.path.join(run.events, "future.prt"))
+    check(out.count(warning) == 1, "misdated: warning %r" % out[-400:])
+    run.done()
+
+
 def main():
     batch.run_tests((test_keys_and_intake, test_sigterm_saves, test_sigkill_keeps_events,
-                     test_endless_purge_interval), on_display=True)
+                     test_endless_purge_interval, test_misdated_printout_purges_nothing),
+                    on_display=True)
 
 
 if __name__ == "__main__":
