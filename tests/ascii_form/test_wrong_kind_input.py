@@ -6,6 +6,7 @@ Fixtures come from the independent writer (common/suds_writer.py, Python's
 struct module)."""
 import argparse
 import os
+import resource
 import struct
 import subprocess
 import sys
@@ -136,6 +137,41 @@ def test_brelin_takes_what_the_form_may_begin_with(tmp):
     result = run('brelin', '/dev/stdin', piped, stdin=text)
     check(result.returncode == 0 and fixtures.split_structures(read(piped))[1:] == from_file and
           [t for t, _ in from_file] == [20, 7], 'input through a pipe', result.stderr)
+
+
+def sanitized():
+    """True when the programs were built with the address sanitizer, which
+    cannot run under a limit of the address space."""
+    return b'__asan_init' in read(os.path.join(BIN, 'brelin'))
+
+
+def test_brelin_read_ahead_costs_its_bytes(tmp):
+    """The lines read ahead before the first structure are held in memory in
+    proportion to their bytes: millions of line ends convert within a few
+    tens of MB (they once took 157 bytes a line, 1.56 GB for 10 MB)."""
+    limit = 64 << 20
+
+    def limit_memory():
+        if not sanitized():
+            resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+
+    def convert(name, data):
+        source, target = os.path.join(tmp, name + '.txt'), os.path.join(tmp, name + '.sud')
+        write(source, data)
+        result = subprocess.run([os.path.join(BIN, 'brelin'), source, target],
+                                capture_output=True, timeout=120, preexec_fn=limit_memory)
+        structures = fixtures.split_structures(read(target)) if os.path.exists(target) else []
+        return result, structures
+
+    result, structures = convert('ends', b'\n' * 4000000)
+    check(result.returncode == 0 and [t for t, _ in structures] == [20],
+          '4 MB of line ends: the conversion Comment alone', result.stderr[-200:])
+    text = fixtures.EXAMPLE_TEXT.encode()
+    _, plain = convert('plain', text)
+    result, structures = convert('blank', b'\n' * 10000000 + text)
+    check(result.returncode == 0 and structures[1:] == plain[1:] and
+          [t for t, _ in plain] == [20, 7],
+          '10 MB of blank lines ahead of the form', result.stderr[-200:])
 
 
 def main():

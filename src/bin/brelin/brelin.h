@@ -49,9 +49,9 @@ int16_t run_ascii_reader(void);
 // program) or for a read error. Called before the output is created.
 int16_t check_input_kind(void);
 
-// Moves the next line held by check_input_kind into brelin.line. Returns
-// false when no held line is left.
-bool take_held_line(void);
+// Copies the next line held by check_input_kind into brelin.line (grown as
+// needed). Returns 1, 0 when no held line is left, -1 when memory runs out.
+int16_t take_held_line(void);
 
 // Frees the held lines not yet taken.
 void release_held_lines(void);

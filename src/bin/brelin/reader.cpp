@@ -9,7 +9,12 @@
 
 int16_t read_input_line(void)
 {
-    if (take_held_line()) {
+    int16_t held = take_held_line();
+    if (held < 0) {
+        fprintf(stderr, "\nERROR: Not enough memory!\n");
+        return 0;
+    }
+    if (held > 0) {
         ++brelin.line_number;
         return 1;
     }
