@@ -89,6 +89,7 @@ int16_t append_feature(PickTrace *trace, PickSlot slot)
     return 1;
 }
 
+// True when the run made a pick that is to be saved.
 bool any_pick(int16_t count, PickTrace *traces)
 {
     for (int16_t i = 0; i < count; ++i) {

@@ -89,10 +89,10 @@ int16_t suds_guard_check_whole(const SudsGuard *guard, int16_t fd)
     int64_t whole_end = 0;
     SudsStructBuffer structure;
     for (;;) {
-        int16_t status_read = suds_read_struct(fd, &structure);
-        if (status_read == 0)
+        int16_t step = suds_read_struct(fd, &structure);
+        if (step == 0)
             return 0;
-        if (status_read == -1)
+        if (step == -1)
             break;
         int32_t data_position = suds_tell(fd);
         if (data_position < 0) {
