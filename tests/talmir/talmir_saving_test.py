@@ -8,8 +8,13 @@ them when the disk has room again; a run that ends while the disk is full
 ends with an ERROR and exit code 1, the printouts left. Batch runs killed
 at random moments while printouts wait lose no event and store none twice.
 The states a run can die in (a printout claimed, its event saved or not,
-the journal beside the database naming the new database file or not) are
-written here by hand, and the next start takes each event exactly once.
+the journal beside the database naming the new database file or not, the
+printout appended to by its writer since) are written here by hand, and the
+next start takes each event exactly once. A printout its writer appends to
+after TALMIR took it, while the disk is full, is stored once when the disk
+clears. A journal is acted on only for printouts of the event directory:
+entries naming anything else are left alone with a warning, and a damaged
+journal is kept aside with a warning, its printouts taken back.
 Events dated outside 1970-2069, which the database's two-digit years cannot
 hold, are refused with a warning. A printout TALMIR may not read is left
 alone, not renamed, with one warning (run as user 65534 through setpriv).
@@ -93,7 +98,9 @@ def circles_at(records, places):
     return found
 
 
-def test_full_disk_on_display(bindir):
+def on_small_disk(bindir, body):
+    """Runs body(run, disk) with a 256 kB tmpfs mounted at disk in the run's
+    folder (as root), then unmounts it; skipped where none can be mounted."""
     run = batch.Run(bindir, {})
     disk = os.path.join(run.dir, "disk")
     os.mkdir(disk)
@@ -103,10 +110,46 @@ def test_full_disk_on_display(bindir):
         run.done()
         return
     try:
-        full_disk_on_display(run, disk)
+        body(run, disk)
     finally:
         subprocess.run(["umount", disk], capture_output=True)
     run.done()
+
+
+def test_full_disk_on_display(bindir):
+    on_small_disk(bindir, full_disk_on_display)
+
+
+def test_full_disk_writer_appending(bindir):
+    on_small_disk(bindir, full_disk_writer_appending)
+
+
+def full_disk_writer_appending(run, disk):
+    # The writer writes its printout in place: the event line first, then,
+    # after TALMIR took it and gave it back because the save failed, a
+    # station line. When the disk has room again the printout is deleted
+    # and its event stored once, not taken a second time.
+    database_path = os.path.join(disk, "talmir.evn")
+    process = start_display(run, [database_path])
+    fill(disk)
+    text, line = event(5)
+    with open(os.path.join(run.events, "live.prt"), "w") as writer:
+        writer.write(text)
+        writer.flush()
+        check(batch.wait_for(lambda: NOT_SAVED in output_of(run), 4.0),
+              "appending: printout not taken\n%s" % output_of(run))
+        writer.write(" STATION LINE WRITTEN AFTER THE EVENT LINE\n")
+        writer.flush()
+        time.sleep(0.5)
+        os.remove(os.path.join(disk, "filler"))
+        check(batch.wait_for(lambda: os.listdir(run.events) == [], 4.0),
+              "appending: printout left %s" % os.listdir(run.events))
+        time.sleep(1.0)   # a second take would come within a few scans
+    display.send(process, b"\x1b")
+    code = display.wait_end(process)
+    check(code == 0 and open(database_path).read().splitlines() == [HEADER, line],
+          "appending: exit %s, database %s\n%s"
+          % (code, open(database_path).read().splitlines(), output_of(run)))
 
 
 def full_disk_on_display(run, disk):
@@ -212,12 +255,16 @@ def test_states_of_a_run_that_died(bindir):
     # holds its event, and what the journal says of the database file. The
     # next start stores its event once and removes the claimed file.
     dead = dead_process_id()
-    cases = [("saved, journal names the database", True, "new"),
-             ("saved before, journal names it as the old file", True, "old-saved"),
-             ("not saved, journal names a database never put in place", False, "other"),
-             ("not saved, no journal", False, None),
-             ("saved, claimed file given back under its own name", True, "new-own")]
-    for name, saved, journal in cases:
+    # A writer that appends to its printout after the event line changes its
+    # size and time after the journal noted them, not which file it is.
+    cases = [("saved, journal names the database", True, "new", False),
+             ("saved before, journal names it as the old file", True, "old-saved", False),
+             ("not saved, journal names a database never put in place", False, "other", False),
+             ("not saved, no journal", False, None, False),
+             ("saved, claimed file given back under its own name", True, "new-own", False),
+             ("saved, appended to after it was taken", True, "new", True),
+             ("saved, given back and appended to", True, "new-own", True)]
+    for name, saved, journal, appended in cases:
         run = batch.Run(bindir, {})
         text, line = event(7)
         database_path = os.path.join(run.dir, "talmir.evn")
@@ -235,6 +282,10 @@ def test_states_of_a_run_that_died(bindir):
                               "old-saved": (here, elsewhere, "S"),
                               "other": (here, elsewhere, "N")}[journal]
             write_journal(database_path + ".taken", old, new, [(flag, own, claimed)])
+        if appended:
+            time.sleep(0.01)
+            with open(own if journal == "new-own" else claimed, "a") as f:
+                f.write(" STATION LINE WRITTEN AFTER THE EVENT LINE\n")
         code, out, _ = run.run()
         check(code == 0 and os.listdir(run.events) == [],
               "%s: exit %d, left %s\n%s" % (name, code, os.listdir(run.events), out))
@@ -269,6 +320,125 @@ def test_states_of_a_run_that_died(bindir):
               "claim of a reused id: exit %d, left %s, database %s\n%s"
               % (code, os.listdir(run.events), run.database(), out))
     run.done()
+
+
+def test_journal_trusted_only_for_printouts(bindir):
+    # A journal naming, with their real identities, files that are no
+    # printouts of the event directory: each is left as it is, with a
+    # warning naming it; the database found holds the event of every entry
+    # (the journal names it as the new file), so each would be deleted.
+    dead = dead_process_id()
+    run = batch.Run(bindir, {})
+    text, line = event(7)
+    database_path = os.path.join(run.dir, "talmir.evn")
+    with open(database_path, "w") as f:
+        f.write(HEADER + "\n" + line + "\n")
+
+    def claim_of(path):
+        return "%s.%d.claimed" % (path, dead)
+
+    def make_file(path):
+        with open(path, "w") as f:
+            f.write(text)
+
+    outside = os.path.join(run.dir, "outside.prt")
+    empty_outside = os.path.join(run.dir, "empty")
+    folder = os.path.join(run.events, "folder.prt")
+    notes = os.path.join(run.events, "notes.txt")
+    odd_claim = os.path.join(run.events, "kept.txt")
+    # (what, own path, claimed path, the file that carries the identity)
+    entries = [("a file outside the event directory", outside, claim_of(outside), outside),
+               ("outside, named as its own claim", outside, outside, outside),
+               ("an empty directory outside", empty_outside, claim_of(empty_outside),
+                empty_outside),
+               ("an empty directory of the mask's form", folder, claim_of(folder), folder),
+               ("a name the mask does not match", notes, claim_of(notes), claim_of(notes)),
+               ("a claimed name of no claim's form",
+                os.path.join(run.events, "b.prt"), odd_claim, odd_claim),
+               ("a way out of the event directory",
+                os.path.join(run.events, "..", "outside.prt"),
+                claim_of(os.path.join(run.events, "..", "outside.prt")), outside)]
+    make_file(outside)
+    os.mkdir(empty_outside)
+    os.mkdir(folder)
+    make_file(claim_of(notes))
+    make_file(odd_claim)
+    status = os.stat(database_path)
+    lines = ["TALMIR printouts taken", "old %d %d" % (status.st_dev, status.st_ino + 1000003),
+             "new %d %d" % (status.st_dev, status.st_ino)]
+    for _, own, claimed, carrier in entries:
+        found = os.lstat(carrier)
+        seconds, nanoseconds = divmod(found.st_mtime_ns, 10 ** 9)
+        lines.append("N %d %d %d %d %d %s %s" % (
+            found.st_dev, found.st_ino, found.st_size, seconds, nanoseconds,
+            own.encode().hex(), claimed.encode().hex()))
+    with open(database_path + ".taken", "w") as f:
+        f.write("\n".join(lines + ["end"]) + "\n")
+    code, out, _ = run.run()
+    check(code == 0 and run.database() == [HEADER, line],
+          "hostile journal: exit %d, database %s\n%s" % (code, run.database(), out))
+    for what, own, _, carrier in entries:
+        check(os.path.lexists(carrier), "hostile journal: %s removed" % what)
+        check(out.count("WARNING: Printout journal entry left alone: %s\n" % own) ==
+              sum(1 for entry in entries if entry[1] == own),
+              "hostile journal: %s, warning\n%s" % (what, out))
+    check(sorted(os.listdir(run.events)) ==
+          sorted(os.path.basename(p) for p in (folder, claim_of(notes), odd_claim)),
+          "hostile journal: event directory %s" % os.listdir(run.events))
+    check(not os.path.exists(database_path + ".taken"), "hostile journal: journal left")
+    run.done()
+
+
+def test_damaged_journal_kept_aside(bindir):
+    # A journal that cannot be read whole acts on nothing: it is kept aside
+    # under a name of its own, with a warning naming it, and the printout it
+    # names, claimed by a run that died, is taken back (its event was not
+    # saved: had the journal been trusted it would be lost).
+    dead = dead_process_id()
+    whole_text = None
+    cases = [("cut in an entry", lambda whole: whole[:whole.index(b"\nN ") + 20]),
+             ("no end line", lambda whole: whole[:whole.rindex(b"end\n")]),
+             ("garbage bytes", lambda whole: bytes(range(256)) * 3),
+             ("an empty file", lambda whole: b""),
+             ("a kept journal already there", lambda whole: whole[:-4])]
+    for name, damage in cases:
+        run = batch.Run(bindir, {})
+        text, line = event(9)
+        database_path = os.path.join(run.dir, "talmir.evn")
+        journal = database_path + ".taken"
+        with open(database_path, "w") as f:
+            f.write(HEADER + "\n")
+        own = os.path.join(run.events, "a.prt")
+        claimed = "%s.%d.claimed" % (own, dead)
+        with open(claimed, "w") as f:
+            f.write(text)
+        status = os.stat(database_path)
+        write_journal(journal, (status.st_dev, status.st_ino + 1000003),
+                      (status.st_dev, status.st_ino), [("N", own, claimed)])
+        with open(journal, "rb") as f:
+            whole_text = f.read()
+        damaged = damage(whole_text)
+        with open(journal, "wb") as f:
+            f.write(damaged)
+        kept = journal + ".bad"
+        if name == "a kept journal already there":
+            with open(kept, "wb") as f:
+                f.write(b"kept before\n")
+            kept = journal + ".bad1"
+        code, out, _ = run.run()
+        check(code == 0 and os.listdir(run.events) == [] and run.database() == [HEADER, line],
+              "%s: exit %d, left %s, database %s\n%s"
+              % (name, code, os.listdir(run.events), run.database(), out))
+        named = "talmir.evn.taken"   # as the database is named: in the current directory
+        check("WARNING: Damaged printout journal %s kept as: %s\n"
+              % (named, named + kept[len(journal):]) in out, "%s: warning\n%s" % (name, out))
+        check(os.path.exists(kept) and open(kept, "rb").read() == damaged,
+              "%s: journal not kept as it was" % name)
+        check(not os.path.exists(journal), "%s: journal left in place" % name)
+        if kept.endswith(".bad1"):
+            check(open(journal + ".bad", "rb").read() == b"kept before\n",
+                  "%s: the journal kept before was changed" % name)
+        run.done()
 
 
 NEXT_PROCESS_ID = "/proc/sys/kernel/ns_last_pid"
@@ -354,8 +524,10 @@ def test_unreadable_printout_left_alone(bindir):
 
 def main():
     batch.run_tests((test_years_the_database_cannot_hold, test_states_of_a_run_that_died,
+                     test_journal_trusted_only_for_printouts, test_damaged_journal_kept_aside,
                      test_unreadable_printout_left_alone, test_sigkill_at_random_moments,
-                     test_full_disk_on_display), on_display=True)
+                     test_full_disk_on_display, test_full_disk_writer_appending),
+                    on_display=True)
 
 
 if __name__ == "__main__":

@@ -25,6 +25,7 @@
 #include <cstring>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 constexpr size_t PRINTOUT_LINE_SIZE = 255;   // 254 characters a line
 constexpr char SUMMARY_HEADER[] = "    DATE     ORIGIN-TIME";
@@ -363,7 +364,9 @@ static bool is_summary_name(const char *name)
 // one that cannot be taken is given back.
 static ReadOutcome take_claimed_printout(const char *name, const char *path, const char *claimed)
 {
-    if (!make_room_for_printout()) {
+    const char *slash = strrchr(claimed, '/');
+    const char *claimed_name = slash != nullptr ? slash + 1 : claimed;
+    if (!make_room_for_printout(name, claimed_name)) {
         give_back(claimed, path);
         return READ_FATAL;
     }
@@ -376,13 +379,13 @@ static ReadOutcome take_claimed_printout(const char *name, const char *path, con
         return outcome == READ_FATAL ? READ_FATAL : READ_LEFT;
     }
     if (outcome == READ_REMOVED) {
-        if (remove(claimed) != 0)
+        if (unlink(claimed) != 0)
             console_printf("WARNING: Unable to delete printout: %s\n", claimed);
         return outcome;
     }
     PrintoutIdentity identity = {};
     read_printout_identity(claimed, &identity);
-    note_taken_printout(path, claimed, &identity);
+    note_taken_printout(name, claimed_name, &identity);
     return outcome;
 }
 
@@ -403,7 +406,7 @@ static ReadOutcome handle_printout(const DirSearchEntry *entry)
         report_left(name, path, PRINTOUT_NOT_REGULAR);
         return READ_LEFT;
     }
-    if (printout_noted(path))
+    if (printout_noted(name))
         return READ_LEFT;   // taken and saved; its deletion is tried again
     char line[PRINTOUT_LINE_SIZE];
     PrtHemispheres hemispheres = {false, false};
@@ -491,7 +494,7 @@ static bool take_back_claimed_printouts(bool *changed, bool *taken)
                                       found.entries[i].name);
         if (length < 0 || static_cast<size_t>(length) >= sizeof path || claimed_length < 0 ||
             static_cast<size_t>(claimed_length) >= sizeof claimed ||
-            !claimer_ended(claimed, owner) || printout_noted(claimed))
+            !claimer_ended(claimed, owner) || printout_noted(found.entries[i].name))
             continue;
         const ReadOutcome outcome = take_claimed_printout(name, path, claimed);
         fine = outcome != READ_FATAL;

@@ -8,35 +8,38 @@
 #include "printout_ledger.h"
 #include "event_list.h"
 #include "map_settings.h"
+#include "printout_journal.h"
 
 #include "console_printf.h"
+#include "dirsearch.h"
 #include "sharing.h"
 #include "textio.h"
 #include "wall_clock.h"
 
 #include <cerrno>
-#include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
-constexpr char JOURNAL_SUFFIX[] = ".taken";
-constexpr char JOURNAL_TITLE[] = "TALMIR printouts taken";
-constexpr char JOURNAL_END[] = "end";
 // While saves fail, one is tried again this often, and the warning comes at
 // most once in a period.
 constexpr int64_t SAVE_RETRY_MS = 1000;
 constexpr int64_t SAVE_WARNING_PERIOD_MS = 3600 * 1000;
-constexpr size_t CLAIMED_PATH_SIZE = MAP_PATH_SIZE + 64;
+// A name in the event directory, with its NUL (a file name has at most 255
+// bytes; the claimed name too, or the claiming rename fails).
+constexpr size_t NAME_ROOM = 256;
 
 // One printout taken. Its event is in the list; saved says whether the
 // database holds it already (the file could not be deleted after the save).
-// Its file is at claimed or, given back while saves fail, at path.
+// Its file is in the event directory under its claimed name or, given back
+// while saves fail, under its own name. Only the two names are held, in one
+// small block, not whole paths: a backlog of thousands of printouts taken in
+// one scan costs little memory.
 struct NotedPrintout {
-    char path[MAP_PATH_SIZE];
-    char claimed[CLAIMED_PATH_SIZE];
+    char *names;           // own name, NUL, claimed name, NUL (malloc'ed)
+    size_t claimed_room;   // bytes for the claimed name: also this process's claim
     PrintoutIdentity identity;
     bool saved;
     bool at_claimed;
@@ -46,6 +49,10 @@ struct NotedPrintout {
 static NotedPrintout *noted = nullptr;
 static int noted_count = 0;
 static int noted_capacity = 0;
+// The block of names for the next printout noted, made by
+// make_room_for_printout (nullptr when none is ready).
+static char *spare_names = nullptr;
+static size_t spare_size = 0;
 // How many noted printouts a listing of the event directory can meet: those
 // under their own names, and those saved but not deleted (at the first scan,
 // the take-back of claimed files meets those that the journal named). The
@@ -58,9 +65,40 @@ static bool saves_failing = false;
 static int64_t save_failure_reported_ms = 0;
 static int64_t next_save_retry_ms = 0;
 
-static void journal_name(char *journal, size_t size)
+static const char *own_name(const NotedPrintout *entry)
 {
-    snprintf(journal, size, "%s%s", map_settings.event_database, JOURNAL_SUFFIX);
+    return entry->names;
+}
+
+static char *claimed_name(const NotedPrintout *entry)
+{
+    return entry->names + strlen(entry->names) + 1;
+}
+
+// Writes the path of name in the event directory into path (size bytes), as
+// the intake builds it. Returns false when it does not fit.
+static bool event_dir_path(const char *name, char *path, size_t size)
+{
+    const int length = snprintf(path, size, "%s/%s", map_settings.event_dir, name);
+    return length >= 0 && static_cast<size_t>(length) < size;
+}
+
+// The last component of path.
+static const char *last_component(const char *path)
+{
+    const char *slash = strrchr(path, '/');
+    return slash != nullptr ? slash + 1 : path;
+}
+
+// Notes the claimed path (a name in the event directory) as where the file
+// of entry is now. Returns false when it does not fit its room.
+static bool set_claimed_name(NotedPrintout *entry, const char *claimed)
+{
+    const char *name = last_component(claimed);
+    if (strlen(name) >= entry->claimed_room)
+        return false;
+    memcpy(claimed_name(entry), name, strlen(name) + 1);
+    return true;
 }
 
 bool read_printout_identity(const char *path, PrintoutIdentity *identity)
@@ -76,11 +114,13 @@ bool read_printout_identity(const char *path, PrintoutIdentity *identity)
     return true;
 }
 
+// A file taken is known by its device and inode alone: a writer that goes
+// on appending to the printout after its event line changes its size and
+// time, not which file it is, and while the file is noted (claimed, or given
+// back and still noted) its inode goes to no other file.
 static bool same_identity(const PrintoutIdentity *a, const PrintoutIdentity *b)
 {
-    return a->device == b->device && a->inode == b->inode && a->size == b->size &&
-           a->changed_seconds == b->changed_seconds &&
-           a->changed_nanoseconds == b->changed_nanoseconds;
+    return a->device == b->device && a->inode == b->inode;
 }
 
 // True when the file at path is the one of identity.
@@ -90,32 +130,93 @@ static bool is_same_file(const char *path, const PrintoutIdentity *identity)
     return read_printout_identity(path, &found) && same_identity(&found, identity);
 }
 
-bool make_room_for_printout(void)
+// Grows the array of noted printouts by one at least. Returns false when
+// there is no memory for it.
+static bool grow_noted(void)
 {
-    if (noted_count < noted_capacity)
-        return true;
     const int grown = noted_capacity ? noted_capacity * 2 : 16;
     void *bigger = realloc(noted, static_cast<size_t>(grown) * sizeof(NotedPrintout));
-    if (bigger == nullptr) {
-        end_map_plot();
-        console_printf("ERROR: Out of memory.\n");
+    if (bigger == nullptr)
         return false;
-    }
     noted = static_cast<NotedPrintout *>(bigger);
     noted_capacity = grown;
     return true;
 }
 
-void note_taken_printout(const char *path, const char *claimed, const PrintoutIdentity *identity)
+bool make_room_for_printout(const char *name, const char *claimed)
 {
-    if (noted_count == noted_capacity)
-        return;   // make_room_for_printout was not called or failed
+    // The room for the claimed name fits this process's claim too, which
+    // the file gets when it is given back and claimed again.
+    size_t claimed_room = strlen(claimed) + 1;
+    char ours[NAME_ROOM + 32];
+    if (platform_claimed_name(name, ours, sizeof ours) == 0 && strlen(ours) >= claimed_room)
+        claimed_room = strlen(ours) + 1;
+    const size_t needed = strlen(name) + 1 + claimed_room;
+    bool made = noted_count < noted_capacity || grow_noted();
+    if (made && spare_size < needed) {
+        void *bigger = realloc(spare_names, needed);
+        made = bigger != nullptr;
+        if (made) {
+            spare_names = static_cast<char *>(bigger);
+            spare_size = needed;
+        }
+    }
+    if (!made) {
+        end_map_plot();
+        console_printf("ERROR: Out of memory.\n");
+    }
+    return made;
+}
+
+// Notes a printout with the block of names made ready for it. Returns the
+// entry, or nullptr when no room was made for these names.
+static NotedPrintout *note_printout(const char *name, const char *claimed,
+                                    const PrintoutIdentity *identity)
+{
+    const size_t own_length = strlen(name);
+    if (noted_count == noted_capacity || spare_names == nullptr ||
+        spare_size < own_length + 2 + strlen(claimed))
+        return nullptr;   // make_room_for_printout was not called or failed
     NotedPrintout *entry = &noted[noted_count++];
     memset(entry, 0, sizeof *entry);
-    snprintf(entry->path, sizeof entry->path, "%s", path);
-    snprintf(entry->claimed, sizeof entry->claimed, "%s", claimed);
+    entry->names = spare_names;
+    entry->claimed_room = spare_size - own_length - 1;
+    spare_names = nullptr;
+    spare_size = 0;
+    memcpy(entry->names, name, own_length + 1);
+    memcpy(claimed_name(entry), claimed, strlen(claimed) + 1);
     entry->identity = *identity;
     entry->at_claimed = true;
+    return entry;
+}
+
+void note_taken_printout(const char *name, const char *claimed, const PrintoutIdentity *identity)
+{
+    note_printout(name, claimed, identity);
+}
+
+// Lets go of the memory of the noted printouts that are no longer there: all
+// of it once none is left, else the array's room beyond twice their number,
+// so that a display does not keep the peak of a backlog.
+static void fit_noted_memory(void)
+{
+    if (noted_count == 0) {
+        free(noted);
+        noted = nullptr;
+        noted_capacity = 0;
+        free(spare_names);
+        spare_names = nullptr;
+        spare_size = 0;
+        return;
+    }
+    if (noted_capacity <= 16 || noted_capacity < 4 * noted_count)
+        return;
+    const int fitted = 2 * noted_count > 16 ? 2 * noted_count : 16;
+    void *smaller = realloc(noted, static_cast<size_t>(fitted) * sizeof(NotedPrintout));
+    if (smaller != nullptr) {
+        noted = static_cast<NotedPrintout *>(smaller);
+        noted_capacity = fitted;
+    }
 }
 
 // Counts the noted printouts that a listing can meet, after their places or
@@ -128,99 +229,38 @@ static void count_listable_printouts(void)
             noted_listable++;
 }
 
-bool printout_noted(const char *path)
+bool printout_noted(const char *name)
 {
     if (noted_listable == 0)
         return false;
     for (int i = 0; i < noted_count; i++) {
         const NotedPrintout *entry = &noted[i];
-        if (entry->at_claimed ? strcmp(entry->claimed, path) == 0
-                              : strcmp(entry->path, path) == 0 &&
-                                    is_same_file(path, &entry->identity))
+        if (entry->at_claimed) {
+            if (strcmp(claimed_name(entry), name) == 0)
+                return true;
+            continue;
+        }
+        char path[MAP_PATH_SIZE];
+        if (strcmp(own_name(entry), name) == 0 && event_dir_path(name, path, sizeof path) &&
+            is_same_file(path, &entry->identity))
             return true;
     }
     return false;
 }
 
-// Writes text as hexadecimal digits, so that any name fits one word.
-static bool write_hex(FILE *fp, const char *text)
+// The journal's line of the index-th noted printout.
+static bool journal_entry_of(int index, JournalEntry *line)
 {
-    for (const char *c = text; *c != '\0'; c++)
-        if (platform_printf(fp, "%02x", static_cast<unsigned char>(*c)) != 0)
-            return false;
-    return true;
+    const NotedPrintout *entry = &noted[index];
+    line->saved = entry->saved;
+    line->identity = entry->identity;
+    return event_dir_path(own_name(entry), line->path, sizeof line->path) &&
+           event_dir_path(claimed_name(entry), line->claimed, sizeof line->claimed);
 }
 
-// The value of a hexadecimal digit, or -1 for any other character.
-static int hex_digit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
-// Reads a word of length hexadecimal digits into text (size bytes). Returns
-// false when it is not one, holds a NUL or does not fit.
-static bool read_hex(const char *word, size_t length, char *text, size_t size)
-{
-    if (length % 2 != 0 || length / 2 >= size)
-        return false;
-    for (size_t i = 0; i < length; i += 2) {
-        const int high = hex_digit(word[i]);
-        const int low = hex_digit(word[i + 1]);
-        if (high < 0 || low < 0 || (high == 0 && low == 0))
-            return false;
-        text[i / 2] = static_cast<char>(high * 16 + low);
-    }
-    text[length / 2] = '\0';
-    return length > 0;
-}
-
-// Writes the journal: the database file as it is (old, which holds the
-// events of the saved printouts) and as it will be (fresh, which holds all
-// of them), then every noted printout. Written through a temporary file and
-// flushed to the disk before it takes the journal's name, so that a journal
-// is always whole. Returns false when it could not be written.
 static bool write_journal(const DatabaseIdentity *old, const DatabaseIdentity *fresh)
 {
-    char journal[MAP_PATH_SIZE + sizeof JOURNAL_SUFFIX];
-    char temporary[sizeof journal + 4];
-    journal_name(journal, sizeof journal);
-    snprintf(temporary, sizeof temporary, "%s.tmp", journal);
-    FILE *fp = platform_open_exclusive(temporary, "w");
-    if (fp == nullptr)
-        return false;
-    bool written =
-        platform_printf(fp, "%s\nold %" PRIu64 " %" PRIu64 "\nnew %" PRIu64 " %" PRIu64 "\n",
-                        JOURNAL_TITLE, old->device, old->inode, fresh->device, fresh->inode) == 0;
-    for (int i = 0; i < noted_count && written; i++) {
-        const NotedPrintout *entry = &noted[i];
-        const PrintoutIdentity *id = &entry->identity;
-        written = platform_printf(fp, "%c %" PRIu64 " %" PRIu64 " %" PRId64 " %" PRId64
-                                      " %" PRId64 " ",
-                                  entry->saved ? 'S' : 'N', id->device, id->inode, id->size,
-                                  id->changed_seconds, id->changed_nanoseconds) == 0 &&
-                  write_hex(fp, entry->path) && platform_printf(fp, " ") == 0 &&
-                  write_hex(fp, entry->claimed) && platform_printf(fp, "\n") == 0;
-    }
-    written = written && platform_printf(fp, "%s\n", JOURNAL_END) == 0 &&
-              platform_flush(fp) == 0 && fsync(fileno(fp)) == 0;
-    if (platform_close(fp) != 0)
-        written = false;
-    if (!written || rename(temporary, journal) != 0) {
-        remove(temporary);
-        return false;
-    }
-    return true;
-}
-
-static void remove_journal(void)
-{
-    char journal[MAP_PATH_SIZE + sizeof JOURNAL_SUFFIX];
-    journal_name(journal, sizeof journal);
-    remove(journal);
+    return write_printout_journal(old, fresh, noted_count, journal_entry_of);
 }
 
 // Deletes the file of a printout whose event is saved. Returns true when it
@@ -228,22 +268,26 @@ static void remove_journal(void)
 // printout) is left to be taken.
 static bool delete_saved_printout(NotedPrintout *entry)
 {
+    char path[MAP_PATH_SIZE];
+    char claimed[CLAIMED_PATH_SIZE];
+    if (!event_dir_path(own_name(entry), path, sizeof path) ||
+        !event_dir_path(claimed_name(entry), claimed, sizeof claimed))
+        return true;   // cannot be: the intake built both paths
     if (!entry->at_claimed) {
-        char claimed[CLAIMED_PATH_SIZE];
-        if (platform_claim_file(entry->path, claimed, sizeof claimed) != 0)
+        if (platform_claim_file(path, claimed, sizeof claimed) != 0)
             return errno == ENOENT;
-        if (!is_same_file(claimed, &entry->identity)) {
-            if (platform_rename_noreplace(claimed, entry->path) != 0)
+        if (!is_same_file(claimed, &entry->identity) || !set_claimed_name(entry, claimed)) {
+            if (platform_rename_noreplace(claimed, path) != 0)
                 console_printf("WARNING: Unable to restore printout: %s\n", claimed);
-            return true;
+            return !is_same_file(path, &entry->identity);
         }
-        snprintf(entry->claimed, sizeof entry->claimed, "%s", claimed);
         entry->at_claimed = true;
     }
-    if (remove(entry->claimed) == 0 || errno == ENOENT)
+    // unlink, not remove: whatever took the name meanwhile, no directory goes.
+    if (unlink(claimed) == 0 || errno == ENOENT)
         return true;
     if (!entry->warned)
-        console_printf("WARNING: Unable to delete printout: %s\n", entry->claimed);
+        console_printf("WARNING: Unable to delete printout: %s\n", claimed);
     entry->warned = true;
     return false;
 }
@@ -253,13 +297,17 @@ static bool delete_saved_printout(NotedPrintout *entry)
 static void delete_noted_printouts(void)
 {
     int kept = 0;
-    for (int i = 0; i < noted_count; i++)
+    for (int i = 0; i < noted_count; i++) {
         if (!noted[i].saved || !delete_saved_printout(&noted[i]))
             noted[kept++] = noted[i];
+        else
+            free(noted[i].names);
+    }
     noted_count = kept;
+    fit_noted_memory();
     count_listable_printouts();
     if (noted_count == 0)
-        remove_journal();
+        remove_printout_journal();
 }
 
 // After a failed save: the printouts whose events it did not store go back
@@ -270,12 +318,16 @@ static void give_back_noted_printouts(bool final)
 {
     for (int i = 0; i < noted_count; i++) {
         NotedPrintout *entry = &noted[i];
-        if (entry->saved || !entry->at_claimed)
-            continue;
+        char path[MAP_PATH_SIZE];
         char claimed[CLAIMED_PATH_SIZE];
-        if (platform_claimed_name(entry->path, claimed, sizeof claimed) == 0 &&
-            platform_rename_noreplace(entry->claimed, entry->path) == 0) {
-            snprintf(entry->claimed, sizeof entry->claimed, "%s", claimed);
+        char ours[CLAIMED_PATH_SIZE];
+        if (entry->saved || !entry->at_claimed ||
+            !event_dir_path(own_name(entry), path, sizeof path) ||
+            !event_dir_path(claimed_name(entry), claimed, sizeof claimed))
+            continue;
+        if (platform_claimed_name(path, ours, sizeof ours) == 0 &&
+            platform_rename_noreplace(claimed, path) == 0) {
+            set_claimed_name(entry, ours);
             entry->at_claimed = false;
         }
     }
@@ -306,7 +358,7 @@ static bool save_database_with_journal(bool final)
         if (!write_journal(&old, &staged.identity)) {
             discard_staged_database(&staged);
             if (final) {
-                char journal[MAP_PATH_SIZE + sizeof JOURNAL_SUFFIX];
+                char journal[JOURNAL_PATH_SIZE];
                 journal_name(journal, sizeof journal);
                 console_printf("ERROR: Write error on file: %s\n", journal);
             }
@@ -318,7 +370,7 @@ static bool save_database_with_journal(bool final)
         // as new. One left by a failed save goes before a save without
         // printouts, which could give its temporary file's inode to the
         // database.
-        remove_journal();
+        remove_printout_journal();
     }
     return commit_event_database(&staged, final);
 }
@@ -367,92 +419,123 @@ void save_event_database(void)
         save_with_printouts(true);
 }
 
-// One printout line of the journal. Returns false for a line that is none.
-static bool parse_journal_entry(const char *line, NotedPrintout *entry, char *section)
+// The name that path gives in the event directory: what follows the
+// directory and its '/', one whole file name. nullptr when path names no
+// file right in the directory.
+static const char *name_in_event_dir(const char *path)
 {
-    char flag = 0;
-    int consumed = 0;
-    PrintoutIdentity *id = &entry->identity;
-    if (sscanf(line, "%c %" SCNu64 " %" SCNu64 " %" SCNd64 " %" SCNd64 " %" SCNd64 " %n", &flag,
-               &id->device, &id->inode, &id->size, &id->changed_seconds,
-               &id->changed_nanoseconds, &consumed) != 6 ||
-        consumed == 0 || (flag != 'S' && flag != 'N'))
-        return false;
-    const char *path = line + consumed;
-    const char *blank = strchr(path, ' ');
-    if (blank == nullptr)
-        return false;
-    const char *claimed = blank + 1;
-    const size_t claimed_length = strcspn(claimed, "\r\n");
-    *section = flag;
-    return read_hex(path, static_cast<size_t>(blank - path), entry->path, sizeof entry->path) &&
-           read_hex(claimed, claimed_length, entry->claimed, sizeof entry->claimed);
+    const size_t directory_length = strlen(map_settings.event_dir);
+    if (strncmp(path, map_settings.event_dir, directory_length) != 0 ||
+        path[directory_length] != '/')
+        return nullptr;
+    const char *name = path + directory_length + 1;
+    const size_t length = strlen(name);
+    if (length == 0 || length >= NAME_ROOM || strchr(name, '/') != nullptr ||
+        strcmp(name, ".") == 0 || strcmp(name, "..") == 0)
+        return nullptr;
+    return name;
 }
 
-static bool same_database(const DatabaseIdentity *a, const DatabaseIdentity *b)
+// True when a journal entry names a printout as the intake takes one: its
+// own name in the event directory, matching the mask, and its claimed name
+// the one a claim gives that name there. The names go into *own and
+// *claimed_at.
+static bool names_a_printout(const char *path, const char *claimed, const char **own,
+                             const char **claimed_at)
 {
-    return a->device == b->device && a->inode == b->inode;
+    *own = name_in_event_dir(path);
+    *claimed_at = name_in_event_dir(claimed);
+    char original[NAME_ROOM];
+    long owner = 0;
+    return *own != nullptr && *claimed_at != nullptr &&
+           platform_wildcard_match(map_settings.event_mask, *own) &&
+           platform_parse_claimed_name(*claimed_at, original, sizeof original, &owner) == 0 &&
+           strcmp(original, *own) == 0;
 }
 
-// Reads the journal fp. Returns false when it is not whole; with act, the
-// printouts named whose events the database as found holds are deleted
-// (noted as saved when they cannot be).
-static bool walk_journal(FILE *fp, const DatabaseIdentity *found, bool act)
+// What a journal entry's file is under one of its names: not there (no file,
+// or another one), a regular file, or something else with its identity.
+enum EntryFile { ENTRY_FILE_ABSENT, ENTRY_FILE_REGULAR, ENTRY_FILE_OTHER };
+
+static EntryFile entry_file_at(const char *path, const PrintoutIdentity *identity)
 {
-    char *line = nullptr;
-    size_t capacity = 0;
-    DatabaseIdentity old = {0, 0}, fresh = {0, 0};
-    bool whole = false;
-    bool header = getline(&line, &capacity, fp) > 0 &&
-                  strncmp(line, JOURNAL_TITLE, sizeof JOURNAL_TITLE - 1) == 0 &&
-                  getline(&line, &capacity, fp) > 0 &&
-                  sscanf(line, "old %" SCNu64 " %" SCNu64, &old.device, &old.inode) == 2 &&
-                  getline(&line, &capacity, fp) > 0 &&
-                  sscanf(line, "new %" SCNu64 " %" SCNu64, &fresh.device, &fresh.inode) == 2;
-    while (header && getline(&line, &capacity, fp) > 0) {
-        if (strncmp(line, JOURNAL_END, sizeof JOURNAL_END - 1) == 0) {
-            whole = true;
-            break;
-        }
-        NotedPrintout entry = {};
-        char section = 0;
-        if (!parse_journal_entry(line, &entry, &section))
-            break;
-        const bool held = same_database(found, &fresh) ||
-                          (section == 'S' && same_database(found, &old));
-        if (!act || !held)
-            continue;
-        // The file is under its claimed name, or back under its own.
-        entry.saved = true;
-        entry.at_claimed = is_same_file(entry.claimed, &entry.identity);
-        if (!entry.at_claimed && !is_same_file(entry.path, &entry.identity))
-            continue;
-        if (!delete_saved_printout(&entry) && make_room_for_printout())
-            noted[noted_count++] = entry;
+    struct stat status;
+    if (lstat(path, &status) != 0 || static_cast<uint64_t>(status.st_dev) != identity->device ||
+        static_cast<uint64_t>(status.st_ino) != identity->inode)
+        return ENTRY_FILE_ABSENT;
+    return S_ISREG(status.st_mode) ? ENTRY_FILE_REGULAR : ENTRY_FILE_OTHER;
+}
+
+// Acts on one entry of a whole journal: with held (the database found holds
+// its event), the printout's file is deleted, or noted as saved when it
+// cannot be. Only a regular file of the event directory, whose own name
+// matches the mask and whose claimed name is of a claim's form, is touched;
+// an entry that names anything else is left alone with a warning.
+static void act_on_journal_entry(const JournalEntry *line, bool held)
+{
+    const char *path = line->path;
+    const char *claimed = line->claimed;
+    const PrintoutIdentity *identity = &line->identity;
+    const char *own = nullptr;
+    const char *claimed_at = nullptr;
+    if (!names_a_printout(path, claimed, &own, &claimed_at)) {
+        console_printf("WARNING: Printout journal entry left alone: %s\n", path);
+        return;
     }
-    free(line);
-    return whole;
+    if (!held)
+        return;
+    // The file is under its claimed name, or back under its own.
+    const EntryFile at_claimed = entry_file_at(claimed, identity);
+    const EntryFile at_own =
+        at_claimed == ENTRY_FILE_ABSENT ? entry_file_at(path, identity) : ENTRY_FILE_ABSENT;
+    if (at_claimed == ENTRY_FILE_OTHER || at_own == ENTRY_FILE_OTHER) {
+        console_printf("WARNING: Printout journal entry left alone: %s\n", path);
+        return;
+    }
+    if (at_claimed == ENTRY_FILE_ABSENT && at_own == ENTRY_FILE_ABSENT)
+        return;   // deleted before the run died, or another file now
+    // Both names are shorter than NAME_ROOM; the rest is room for the claim
+    // this process gives the file should it be claimed again.
+    char names[2 * NAME_ROOM + 32];
+    const size_t own_length = strlen(own);
+    memcpy(names, own, own_length + 1);
+    memcpy(names + own_length + 1, claimed_at, strlen(claimed_at) + 1);
+    NotedPrintout entry = {names, sizeof names - own_length - 1, *identity, true,
+                           at_claimed == ENTRY_FILE_REGULAR, false};
+    if (delete_saved_printout(&entry) || !make_room_for_printout(own, claimed_name(&entry)))
+        return;
+    NotedPrintout *kept = note_printout(own, claimed_name(&entry), identity);
+    if (kept != nullptr) {
+        kept->saved = true;
+        kept->at_claimed = entry.at_claimed;
+        kept->warned = entry.warned;
+    }
 }
 
 void settle_printout_journal(const DatabaseIdentity *found)
 {
-    char journal[MAP_PATH_SIZE + sizeof JOURNAL_SUFFIX];
+    char journal[JOURNAL_PATH_SIZE];
     journal_name(journal, sizeof journal);
-    FILE *fp = fopen(journal, "r");
-    if (fp == nullptr)
+    // Opened only when it is a regular file: a FIFO would block the start.
+    FILE *fp = platform_open_regular_exclusive(journal);
+    if (fp == nullptr && errno == ENOENT)
         return;
-    if (walk_journal(fp, found, false)) {
+    const bool whole = fp != nullptr && read_printout_journal(fp, found, nullptr);
+    if (whole) {
         rewind(fp);
-        walk_journal(fp, found, true);
+        read_printout_journal(fp, found, act_on_journal_entry);
     }
-    fclose(fp);
+    if (fp != nullptr)
+        fclose(fp);
+    if (!whole)
+        keep_printout_journal_aside(journal);
     count_listable_printouts();
     // The journal may name as new a temporary file that the run left, whose
     // inode the next save would take over by writing it again: from now on
     // it names only the database found, and only for the printouts that
     // could not be deleted.
     if (noted_count == 0 || !write_journal(found, found))
-        remove_journal();
+        remove_printout_journal();
 }
 
 bool save_noted_printouts_once(void)

@@ -10,8 +10,10 @@
 
 #include "event_list.h"
 
-// Where a printout's file is, and which file it is: a file under its name
-// with another identity is another printout.
+// Which file a printout is. Its device and inode tell it (a file under its
+// name with others is another printout); its size and modification time, as
+// they were when it was taken, are only written to the journal, since a
+// writer may go on appending to it.
 struct PrintoutIdentity {
     uint64_t device;
     uint64_t inode;
@@ -20,17 +22,20 @@ struct PrintoutIdentity {
     int64_t changed_nanoseconds;
 };
 
-// Makes room to note one more printout. Returns false after "ERROR: Out of
+// Makes room to note one more printout, of own name name and claimed name
+// claimed (names in the event directory). Returns false after "ERROR: Out of
 // memory." (the map plot ended).
-bool make_room_for_printout(void);
+bool make_room_for_printout(const char *name, const char *claimed);
 
 // Notes a printout whose event was just inserted into the list: its own
-// path and the claimed path its file is at now. Needs the room made before.
-void note_taken_printout(const char *path, const char *claimed, const PrintoutIdentity *identity);
+// name and the claimed name its file is at now (names in the event
+// directory). Needs the room made before for the same names.
+void note_taken_printout(const char *name, const char *claimed, const PrintoutIdentity *identity);
 
-// True when the file at path (a claimed name, or the own name of a printout
-// given back) is one of the noted printouts: not to be taken again.
-bool printout_noted(const char *path);
+// True when the file of name in the event directory (a claimed name, or the
+// own name of a printout given back) is one of the noted printouts: not to
+// be taken again.
+bool printout_noted(const char *name);
 
 // True while saves fail: no printout is to be taken. Tries the save again
 // at most once a second; false again once one succeeded. When saves do not
@@ -44,8 +49,14 @@ bool read_printout_identity(const char *path, PrintoutIdentity *identity);
 // At the load, once the database found (of identity *found) was read and
 // before it is saved again: the journal of a run that died is read, and the
 // printouts it names whose events the database as found holds are deleted.
-// Those that cannot be deleted are noted as saved, and the journal then
-// names only them and the database found; without them it is removed.
+// Only regular files in the event directory whose own names match the mask
+// and whose claimed names are of a claim's form are deleted; an entry that
+// names anything else is left alone with "WARNING: Printout journal entry
+// left alone: %s". Those that cannot be deleted are noted as saved, and the
+// journal then names only them and the database found; without them it is
+// removed. A journal that cannot be read whole is kept aside
+// (printout_journal.h) and acted on in no part: its printouts are taken back
+// as after a crash.
 void settle_printout_journal(const DatabaseIdentity *found);
 
 // The save at the load: one attempt, with a journal for the printouts noted
