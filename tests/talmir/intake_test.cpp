@@ -4,8 +4,10 @@
 // cannot be claimed or read is tried again at every scan and warned of at
 // most hourly; entries that are no regular files are named once and never
 // block the scan; while the database cannot be saved the printouts stay and
-// the warning comes at most hourly. The monotonic clock runs 2000 times as
-// fast, so the hour passes in 1.8 s.
+// the warning comes at most hourly; a printout appended to while given back
+// is deleted once saved, not taken again; a backlog's memory is let go once
+// it is saved. The monotonic clock runs 2000 times as fast, so the hour
+// passes in 1.8 s.
 #include "event_intake.h"
 #include "event_list.h"
 #include "map_settings.h"
@@ -14,6 +16,11 @@
 #include "wall_clock.h"
 
 #include <gtest/gtest.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/allocator_interface.h>
+#else
+#include <malloc.h>
+#endif
 
 #include <chrono>
 #include <csignal>
@@ -51,6 +58,18 @@ int warnings_of_scans(int count, int16_t expected, const std::string &directory)
     for (size_t at = out.find(warning); at != std::string::npos; at = out.find(warning, at + 1))
         found++;
     return found;
+}
+
+// Bytes of the heap in use now (under the sanitizer, as its allocator
+// counts them).
+size_t heap_in_use(void)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+#endif
 }
 
 void sleep_real_seconds(double seconds)
@@ -214,6 +233,26 @@ TEST_F(IntakeTest, UnreadablePrintoutLeftAsItIs)
     EXPECT_FALSE(exists("held.prt"));
 }
 
+// Once a backlog taken in one scan is saved and its printouts deleted, the
+// memory that noted them is let go: each used to hold two whole paths (8 kB)
+// in an array that kept its peak. The events go with the list before the
+// heap is measured again. Before the larger backlog below: the ledger is
+// one for the whole test program.
+TEST_F(IntakeTest, BacklogMemoryLetGoOnceSaved)
+{
+    constexpr int count = 20000;
+    constexpr size_t kMarginBytes = 256 * 1024;
+    for (int i = 0; i < count; i++)
+        drop("ev" + std::to_string(100000 + i) + ".prt", i % 24);
+    const size_t before = heap_in_use();
+    scans(1, SCAN_NEW_EVENTS);
+    EXPECT_EQ(events_in_list(), count);
+    EXPECT_FALSE(exists("ev100000.prt"));
+    free_event_list();
+    const size_t after = heap_in_use();
+    EXPECT_LT(after, before + kMarginBytes) << "in use before " << before << ", after " << after;
+}
+
 // A backlog of printouts (the first scan after a long stop) is taken in one
 // scan in time linear in its size: each printout taken used to be looked
 // for among all those taken before it (17 seconds for 30,000).
@@ -267,6 +306,26 @@ TEST_F(IntakeTest, PrintoutsStayWhileTheDatabaseCannotBeSaved)
         lines++;
     EXPECT_EQ(lines, 3);
     EXPECT_NE(access((top + "/talmir.evn.taken").c_str(), F_OK), 0);
+}
+
+TEST_F(IntakeTest, PrintoutAppendedWhileGivenBackDeletedOnceSaved)
+{
+    // Taken, given back when the save fails, then its writer adds a line
+    // after the event line: the save that succeeds deletes it, and no later
+    // scan takes its event again.
+    const std::string blocker = top + "/talmir.evn.tmp";
+    ASSERT_EQ(mkdir(blocker.c_str(), 0700), 0);
+    drop("a.prt", 5);
+    scans(1, SCAN_NEW_EVENTS);
+    ASSERT_TRUE(exists("a.prt"));
+    sleep_real_seconds(0.01);
+    std::ofstream(events + "/a.prt", std::ios::app) << " STATION LINE AFTER THE EVENT\n";
+    ASSERT_EQ(rmdir(blocker.c_str()), 0);
+    sleep_real_seconds(0.01);   // 20 s: the save is tried again
+    scans(1, SCAN_NOTHING);
+    EXPECT_FALSE(exists("a.prt"));
+    scans(3, SCAN_NOTHING);
+    EXPECT_EQ(events_in_list(), 1);
 }
 
 }  // namespace

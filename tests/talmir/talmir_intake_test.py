@@ -9,9 +9,15 @@ removed with a warning, and one whose event line has no line end by then is
 taken as it stands. An event directory that is not there is reported; the
 display goes on and takes the printouts once it comes back, a batch run ends
 with exit code 1. A PRT date printed without zero padding ("   105", blank year
-columns) is the year 2000. The display cases run under Xvfb.
+columns) is the year 2000. A backlog of 50,000 printouts is taken in one
+run, each once, within an address-space limit of 150 MB (a plain build:
+the address sanitizer cannot run under such a limit). The display cases run
+under Xvfb.
 """
+import datetime
 import os
+import resource
+import subprocess
 import sys
 import time
 
@@ -188,10 +194,52 @@ def test_blank_year_columns(bindir):
     run.done()
 
 
+BACKLOG = 50000
+ADDRESS_LIMIT = 150 * 1024 * 1024
+
+
+def sanitized(binary):
+    """True for a build with the address sanitizer, which cannot run under
+    a limit of the address space."""
+    with open(binary, "rb") as program:
+        return b"__asan_init" in program.read()
+
+
+def test_backlog_within_address_limit(bindir):
+    # Each printout taken used to hold two whole paths (8 kB) until the
+    # save: 50,000 took over 400 MB, and under this limit the run ended
+    # with "Out of memory". One event a minute from 2024-05-01 on.
+    run = batch.Run(bindir, {}, ["HARDCOPY = /bin/true"])
+    if sanitized(run.talmir):
+        print("skipped: the address sanitizer cannot run under an address-space limit")
+        run.done()
+        return
+    first = datetime.datetime(2024, 5, 1)
+    expected = []
+    for number in range(BACKLOG):
+        when = first + datetime.timedelta(minutes=number)
+        run.drop("b%05d.prt" % number, batch.prt_printout(
+            [(when.year, when.month, when.day, when.hour, when.minute, 0.0, 45, 30.0, 120, 15.0,
+              10.0, 3.0)], west=True))
+        expected.append(batch.evn_line(10, when.year, when.month, when.day, when.hour,
+                                       when.minute, 0.0, 45.5, -120.25, 10.0, 3.0))
+
+    def limit():
+        resource.setrlimit(resource.RLIMIT_AS, (ADDRESS_LIMIT, ADDRESS_LIMIT))
+    result = subprocess.run([run.talmir, "/B"], cwd=run.dir, env=run.environment(),
+                            capture_output=True, text=True, timeout=300, preexec_fn=limit)
+    check(result.returncode == 0 and "ERROR" not in result.stdout,
+          "backlog: exit %d\n%s%s" % (result.returncode, result.stdout[-2000:], result.stderr))
+    check(os.listdir(run.events) == [], "backlog: %d printouts left" % len(os.listdir(run.events)))
+    check(run.database() == [HEADER] + expected[::-1],
+          "backlog: database of %d lines" % len(run.database() or []))
+    run.done()
+
+
 def main():
     batch.run_tests((test_incomplete_printouts_batch, test_written_in_place_on_display,
                      test_missing_event_directory_batch, test_missing_event_directory_display,
-                     test_blank_year_columns), on_display=True)
+                     test_blank_year_columns, test_backlog_within_address_limit), on_display=True)
 
 
 if __name__ == "__main__":
