@@ -9,6 +9,7 @@ packages=(
   libmseed-dev                                 # independent Mini-SEED writer (tests only)
   xvfb xauth xdotool x11-utils x11-apps        # plot window tests
   ghostscript hp2xx libwmf-bin netpbm          # independent readers of driver output
+  strace                                       # which files and devices a driver opens
 )
 
 missing=()

@@ -104,6 +104,8 @@ if not any(os.path.exists(p) for p in ('/dev/usb/lp0', '/dev/lp0')):
 def opened_for_writing(args):
     """Paths the command opened for writing (strace), or None without strace."""
     log = path('strace.log')
+    if os.path.exists(log):
+        os.remove(log)
     try:
         traced = subprocess.run(['strace', '-f', '-qq', '-e', 'trace=open,openat', '-o', log] +
                                 args, cwd=WORK, capture_output=True, timeout=60)
@@ -112,8 +114,11 @@ def opened_for_writing(args):
     if not os.path.exists(log) or b'PTRACE' in traced.stderr:
         return None
     with open(log) as f:
-        return [line.split('"')[1] for line in f
-                if '"' in line and ('O_WRONLY' in line or 'O_RDWR' in line)]
+        lines = [line for line in f if '"' in line]
+    # Without a single open traced (not even of the input), tracing failed.
+    if not lines:
+        return None
+    return [line.split('"')[1] for line in lines if 'O_WRONLY' in line or 'O_RDWR' in line]
 
 
 for name in FRAME:
