@@ -54,8 +54,8 @@ WMF = read('good.wendro')
 TEXT = b'COMMENT\n'
 SUDS = structure(20, comment(TEXT), TEXT)
 
-# Inputs that are no plot metafile, each with the message of each driver:
-# (NIVARO and MIRTANO, ZANTEL, WENDRO on standard output; None: the name).
+# Inputs that are no plot metafile, each with its message from NIVARO and
+# MIRTANO, from ZANTEL, and from WENDRO (on standard output), before the name.
 tag_of = {'wmf': struct.unpack_from('<h', WMF)[0], 'sud': struct.unpack_from('<h', SUDS)[0]}
 UNKNOWN = b'\nERROR: Unknown tag, input file out of sync: '
 bad_inputs = [
