@@ -455,18 +455,33 @@ def claimed_under_later_process(events, name, text):
         chosen = int(f.read()) + 300
     while os.path.exists("/proc/%d" % chosen):
         chosen += 1
-    with open(os.path.join(events, "%s.%d.claimed" % (name, chosen)), "w") as f:
+    claimed = os.path.join(events, "%s.%d.claimed" % (name, chosen))
+    with open(claimed, "w") as f:
         f.write(text)
+    claim_time = int(os.stat(claimed).st_ctime)
     time.sleep(3.5)
     for _ in range(20):
         with open(NEXT_PROCESS_ID, "w") as f:
             f.write(str(chosen - 1))
         process = subprocess.Popen(["sleep", "60"])
-        if process.pid == chosen:
+        # The start the system reports (boot time plus ticks) may lag the
+        # wall clock by a second or more; wait until it is past the margin.
+        if process.pid == chosen and reported_start(chosen) > claim_time + 3:
             return process
         process.kill()
         process.wait()
+        time.sleep(0.5)
     return None
+
+
+def reported_start(process):
+    """The start of a process, seconds since 1970, as boot time plus the
+    ticks of /proc/<pid>/stat give it."""
+    with open("/proc/stat") as f:
+        boot = next(int(l.split()[1]) for l in f if l.startswith("btime "))
+    with open("/proc/%d/stat" % process) as f:
+        ticks = int(f.read().rsplit(")", 1)[1].split()[19])
+    return boot + ticks // os.sysconf("SC_CLK_TCK")
 
 
 def test_years_the_database_cannot_hold(bindir):
