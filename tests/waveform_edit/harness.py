@@ -33,6 +33,13 @@ def run(program, args, stdin=b'', cwd=None):
     return result
 
 
+def sanitized(program):
+    """True when program was built with the address sanitizer, under which a
+    run of tens of thousands of records takes many minutes."""
+    with open(os.path.join(BIN, program), 'rb') as stream:
+        return b'__asan_init' in stream.read()
+
+
 class TempDirCase(unittest.TestCase):
     """A test case with its own scratch directory, self.dir."""
 

@@ -524,6 +524,8 @@ class StationLimit(JoinCase):
         return sf.structure(sf.FEATURE, bytes(body))
 
     def test_one_station_more_than_the_limit(self):
+        if harness.sanitized('feldrin'):
+            self.skipTest('32768 stations take many minutes under the address sanitizer')
         many = [self.feature_of(i) for i in range(32767)]
         result = self.join(many, [self.feature_of(32767)], code=1)
         self.assertTrue(result.err.endswith(
