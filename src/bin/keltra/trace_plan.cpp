@@ -1,6 +1,7 @@
 // How each trace meets KELTRA's window: the samples padded in front and
-// behind, the bytes cut, the true time of its first written sample, and the
-// warning for a trace that lies wholly outside the window.
+// behind, the bytes cut, the true time of its first written sample, the
+// warning for a trace that lies outside the window, and the size of the
+// whole output, all known before the output is created.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
