@@ -55,7 +55,8 @@ PROGRAMS = {
 GOOD = {'suds': SUDS, 'vxg': VXG}
 # Inputs of another kind for each kind read (None: a directory).
 WRONG = {
-    'suds': [('a plot metafile', VXG), ('a text', TEXT), ('a directory', None)],
+    'suds': [('a plot metafile', VXG), ('a text', TEXT), ('a directory', None),
+             ('a text shorter than one tag', b'hello\n')],
     'vxg': [('a SUDS file', SUDS), ('a text', TEXT), ('a directory', None),
             ('an empty file', b'')],
 }

@@ -90,6 +90,10 @@ def main():
     write(outdir, 'badsync.sud', tag(20, 8, 0, sync=b'X') + comment(b''))
     write(outdir, 'cut_body.sud', tag(20, 8, 0) + comment(b'') + tag(7, 96, 0) + b'\1' * 40)
     write(outdir, 'cut_tag.sud', tag(20, 8, 0) + comment(b'') + b'S6\x07\0\x60')
+    # Files shorter than one tag: empty when their bytes begin as a tag does.
+    write(outdir, 'short_tag_start.sud', b'S6\x14\0')
+    write(outdir, 'short_text.sud', b'hello\n')
+    write(outdir, 'short_machine5.sud', b'S5\x14')
     write(outdir, 'descrip_only.sud', tag(7, 96, 0) + descrip_trace(b'ABCDE', b'i', 0, 100.0))
     # A DescripTrace stored with only 40 body bytes, then a Comment.
     write(outdir, 'short_length.sud',

@@ -135,6 +135,9 @@ TEST_F(SudsFile, FileEndsAndDamagedStarts)
         {"short_length.sud", {{7, 0, 0}, {20, 52, 0}}, -1, ""},
         {"machine5.sud", {}, 0, "ERROR: Unrecognized machine type in: %P"},
         {"badsync.sud", {}, 0, "ERROR: File out of sync: %P\n       May not be a SUDS file."},
+        {"short_tag_start.sud", {}, -1, ""},
+        {"short_text.sud", {}, 0, "ERROR: File out of sync: %P\n       May not be a SUDS file."},
+        {"short_machine5.sud", {}, 0, "ERROR: Unrecognized machine type in: %P"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -103,6 +103,24 @@ void set_bad_lengths_message(const SudsFileEntry *entry, const StructureTag &tag
         suds_set_message("ERROR: Bad data length in: %s", entry->path);
 }
 
+// Checks the sync and machine characters among the first count bytes of a
+// tag. Returns true when those present are right, else false with the text
+// in suds_message.
+bool tag_start_is_sound(const SudsFileEntry *entry, const uint8_t *raw_tag, size_t count)
+{
+    if (count > SUDS_TAG_SYNC && raw_tag[SUDS_TAG_SYNC] != static_cast<uint8_t>(SUDS_SYNC_CHAR)) {
+        suds_set_message("ERROR: File out of sync: %s\n       May not be a SUDS file.",
+                         entry->path);
+        return false;
+    }
+    if (count > SUDS_TAG_MACHINE &&
+        raw_tag[SUDS_TAG_MACHINE] != static_cast<uint8_t>(SUDS_MACHINE_CHAR)) {
+        suds_set_message("ERROR: Unrecognized machine type in: %s", entry->path);
+        return false;
+    }
+    return true;
+}
+
 // Moves the stream to offset for suds_update. Returns 1, -1 at the end of
 // the stream, 0 with the seek message.
 int16_t update_seek(SudsFileEntry *entry, off_t offset)
@@ -288,11 +306,19 @@ int16_t suds_read_struct(int16_t fd, SudsStructBuffer *buf)
 
     uint8_t raw_tag[SUDS_TAG_SIZE];
     errno = 0;
-    if (fread(raw_tag, 1, sizeof raw_tag, entry->stream) != sizeof raw_tag) {
-        if (feof(entry->stream))
-            return -1;
-        suds_set_message("ERROR: Read error: %s\n       %s", entry->path, system_text(errno));
-        return 0;
+    size_t tag_bytes = fread(raw_tag, 1, sizeof raw_tag, entry->stream);
+    if (tag_bytes != sizeof raw_tag) {
+        if (!feof(entry->stream)) {
+            suds_set_message("ERROR: Read error: %s\n       %s", entry->path, system_text(errno));
+            return 0;
+        }
+        // A file that ends inside its first tag counts as empty only when
+        // what it holds begins as a tag does: a few bytes of text are no
+        // SUDS file, and taking them for one would let a program go on to
+        // write its output.
+        if (entry->struct_pos == 0 && !tag_start_is_sound(entry, raw_tag, tag_bytes))
+            return 0;
+        return -1;
     }
     StructureTag tag = suds_tag_load(raw_tag);
     // The tag becomes current even when it is refused, so that a reader that
@@ -301,15 +327,8 @@ int16_t suds_read_struct(int16_t fd, SudsStructBuffer *buf)
     entry->tag = tag;
     if (!tag_lengths_fit(tag))
         clear_tag(&entry->tag);
-    if (tag.sync_char != SUDS_SYNC_CHAR) {
-        suds_set_message("ERROR: File out of sync: %s\n       May not be a SUDS file.",
-                         entry->path);
+    if (!tag_start_is_sound(entry, raw_tag, tag_bytes))
         return 0;
-    }
-    if (tag.machine_type != SUDS_MACHINE_CHAR) {
-        suds_set_message("ERROR: Unrecognized machine type in: %s", entry->path);
-        return 0;
-    }
     if (!tag_lengths_fit(tag)) {
         set_bad_lengths_message(entry, tag);
         return 0;

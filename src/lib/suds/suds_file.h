@@ -31,7 +31,9 @@ int16_t suds_close(int16_t fd);
 // Reads the next structure (after the current one and its data block, or at
 // the position set by suds_seek / suds_rewind) into buf. Returns 1, 0 on
 // failure, -1 when the file holds no further structure (also when it ends
-// inside a tag or body). Afterwards the stream stands at the data block.
+// inside a tag or body; but a file cut inside its first tag whose bytes do
+// not begin as a tag does is out of sync, 0). Afterwards the stream stands
+// at the data block.
 int16_t suds_read_struct(int16_t fd, SudsStructBuffer *buf);
 
 // Reads nbytes (the data length of the structure just read) into dst, which
