@@ -3,8 +3,11 @@ go on to the next: FAILURES collects what failed, check() and
 check_with_detail() note and print one, run_each_in_tmp() runs a module's
 test_ functions each in a fresh directory, finish() ends a script that
 keeps its cases in one directory, and run_text() runs a program and returns
-its exit code and text output."""
+its exit code and text output; limited_file_size() stands a file-size
+limit in for a full disk."""
+import resource
 import shutil
+import signal
 import subprocess
 import tempfile
 
@@ -52,3 +55,12 @@ def run_text(binary, *args, cwd, timeout=60):
     done = subprocess.run([binary, *args], cwd=cwd, capture_output=True,
                           text=True, timeout=timeout)
     return done.returncode, done.stdout
+
+
+def limited_file_size(limit):
+    """A preexec function: files may grow to limit bytes, and a write past
+    it fails with EFBIG instead of raising SIGXFSZ, as on a full disk."""
+    def apply():
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+    return apply

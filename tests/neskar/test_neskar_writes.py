@@ -6,8 +6,6 @@ run holds is refused, and runs side by side never double a pick; picks keep
 the station name bytes of their trace."""
 import argparse
 import os
-import resource
-import signal
 import struct
 import subprocess
 import sys
@@ -20,7 +18,7 @@ import picker_reference as ref  # noqa: E402
 import test_neskar as base  # noqa: E402
 from suds_walk import walk  # noqa: E402
 from suds_writer import feature, long_station_id, station_id, structure  # noqa: E402
-from checks import check_with_detail as check, run_each_in_tmp  # noqa: E402
+from checks import check_with_detail as check, limited_file_size, run_each_in_tmp  # noqa: E402
 
 BIN = ''
 
@@ -32,15 +30,11 @@ def make_etc(tmp):
 
 
 def run_limited(path, etc, limit):
-    """NESKAR on path with files limited to limit bytes: a write past it
-    fails with EFBIG instead of raising SIGXFSZ, as on a full disk."""
-    def apply():
-        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
-        resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+    """NESKAR on path with files limited to limit bytes, as on a full disk."""
     env = dict((k, v) for k, v in os.environ.items() if k != 'DISPLAY')
     env['SUDS_ETC'] = etc
     done = subprocess.run([os.path.join(BIN, 'neskar'), path], capture_output=True, timeout=60,
-                          env=env, stdin=subprocess.DEVNULL, preexec_fn=apply)
+                          env=env, stdin=subprocess.DEVNULL, preexec_fn=limited_file_size(limit))
     return done.returncode, done.stdout.decode('latin-1')
 
 

@@ -9,8 +9,6 @@ import argparse
 import calendar
 import fcntl
 import os
-import resource
-import signal
 import struct
 import subprocess
 import sys
@@ -18,7 +16,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'common'))
-from checks import check, finish  # noqa: E402
+from checks import check, finish, limited_file_size  # noqa: E402
 
 UNSET = -32767
 # A Comment with a 5-byte text: the file QUENTAL appends to.
@@ -281,15 +279,6 @@ def check_file_appended_to(quental, root):
         else:
             check(rc == 1 and out.endswith(message) and after == content,
                   f"target {name}: exit {rc}, {len(after)} bytes\n{out!r}")
-
-
-def limited_file_size(limit):
-    """A preexec function: files may grow to limit bytes, and a write past
-    it fails with EFBIG instead of raising SIGXFSZ, as on a full disk."""
-    def apply():
-        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
-        resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
-    return apply
 
 
 def check_writes_with_others(quental, root):

@@ -20,9 +20,7 @@ import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'common'))
 from bin_unittest import refuse_sanitizer_report  # noqa: E402
-from checks import FAILURES, check  # noqa: E402
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from test_vexil_files import limited_file_size  # noqa: E402
+from checks import FAILURES, check, limited_file_size  # noqa: E402
 from suds_writer import (descrip_trace, long_station_id, samples, station_comp,  # noqa: E402
                          station_id, structure)
 

@@ -10,11 +10,9 @@ import argparse
 import glob
 import os
 import re
-import resource
 import select
 import shlex
 import shutil
-import signal
 import struct
 import subprocess
 import sys
@@ -22,7 +20,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'common'))
-from checks import FAILURES, check  # noqa: E402
+from checks import FAILURES, check, limited_file_size  # noqa: E402
 
 
 def window(xmin, ymin, xmax, ymax):
@@ -444,15 +442,6 @@ def test_temporary_file(bin_dir, work):
           "missing directory refused: %r" % err)
     check(not os.path.exists(os.path.join(directory, "plot0000.vxg")), "nothing queued without a metafile")
     check(outcome(out) == "0", "no metafile outcome: %r" % out)
-
-
-def limited_file_size(limit):
-    """A preexec function: files may grow to limit bytes, and a write past
-    it fails with EFBIG instead of raising SIGXFSZ, as on a full disk."""
-    def apply():
-        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
-        resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
-    return apply
 
 
 def test_full_disk(bin_dir, work):
