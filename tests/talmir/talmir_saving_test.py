@@ -441,6 +441,43 @@ def test_damaged_journal_kept_aside(bindir):
         run.done()
 
 
+def test_database_link_in_read_only_directory(bindir):
+    # The database is named through a link in a directory that cannot be
+    # written (bound read-only here, as root); the file it leads to lies in
+    # one that can. The journal of a save goes beside that file, as its
+    # temporary file does: the printout is taken, its event saved there and
+    # the printout deleted, the link left as it is.
+    run = batch.Run(bindir, {})
+    data = os.path.join(run.dir, "data")
+    fixed = os.path.join(run.dir, "fixed")
+    os.mkdir(data)
+    os.mkdir(fixed)
+    real = os.path.join(data, "real.evn")
+    with open(real, "w") as f:
+        f.write(HEADER + "\n")
+    link = os.path.join(fixed, "talmir.evn")
+    os.symlink(os.path.join("..", "data", "real.evn"), link)
+    if subprocess.run("mount --bind %s %s && mount -o remount,ro,bind %s %s"
+                      % (fixed, fixed, fixed, fixed), shell=True,
+                      capture_output=True).returncode != 0:
+        print("skipped: no directory can be bound read-only here")
+        run.done()
+        return
+    try:
+        text, line = event(4)
+        run.drop("a.prt", text)
+        code, out, _ = run.run(["/B", link])
+    finally:
+        subprocess.run(["umount", fixed], capture_output=True)
+    check(code == 0 and os.listdir(run.events) == [],
+          "link in a read-only directory: exit %d, left %s\n%s"
+          % (code, os.listdir(run.events), out))
+    check(open(real).read().splitlines() == [HEADER, line] and os.path.islink(link) and
+          sorted(os.listdir(data)) == ["real.evn"],
+          "link in a read-only directory: %s %s" % (open(real).read(), os.listdir(data)))
+    run.done()
+
+
 NEXT_PROCESS_ID = "/proc/sys/kernel/ns_last_pid"
 
 
@@ -540,6 +577,7 @@ def test_unreadable_printout_left_alone(bindir):
 def main():
     batch.run_tests((test_years_the_database_cannot_hold, test_states_of_a_run_that_died,
                      test_journal_trusted_only_for_printouts, test_damaged_journal_kept_aside,
+                     test_database_link_in_read_only_directory,
                      test_unreadable_printout_left_alone, test_sigkill_at_random_moments,
                      test_full_disk_on_display, test_full_disk_writer_appending),
                     on_display=True)

@@ -131,6 +131,11 @@ bool held_database_identity(DatabaseIdentity *identity)
     return true;
 }
 
+const char *event_database_file(void)
+{
+    return database_held >= 0 ? database_file : map_settings.event_database;
+}
+
 bool event_database_loaded(void)
 {
     return database_loaded;

@@ -103,6 +103,10 @@ void discard_staged_database(StagedDatabase *staged);
 // The identity of the database file held now. False when none is.
 bool held_database_identity(DatabaseIdentity *identity);
 
+// The file the database's name leads to while it is held (the name itself
+// unless that is a symbolic link); the name as given when none is held.
+const char *event_database_file(void);
+
 // True from a load that succeeded to the release.
 bool event_database_loaded(void);
 

@@ -26,7 +26,10 @@ constexpr int KEPT_NAMES = 100;
 
 void journal_name(char *journal, size_t size)
 {
-    snprintf(journal, size, "%s%s", map_settings.event_database, JOURNAL_SUFFIX);
+    // Beside the file that is saved, as its temporary file is, not beside a
+    // link to it: written where the database is, and found whatever name
+    // reaches the database.
+    snprintf(journal, size, "%s%s", event_database_file(), JOURNAL_SUFFIX);
 }
 
 // Writes text as hexadecimal digits.

@@ -21,8 +21,8 @@ struct JournalEntry {
     char claimed[CLAIMED_PATH_SIZE];   // the path its claim gave it
 };
 
-// Writes the journal's path (beside the database) into journal
-// (JOURNAL_PATH_SIZE bytes).
+// Writes the journal's path (beside the database's file, where a link by
+// its name leads) into journal (JOURNAL_PATH_SIZE bytes).
 void journal_name(char *journal, size_t size);
 
 // Writes the journal: the database file as it is (old) and as it will be
