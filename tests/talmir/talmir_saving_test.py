@@ -478,6 +478,42 @@ def test_database_link_in_read_only_directory(bindir):
     run.done()
 
 
+def test_temporary_names_left_behind(bindir):
+    # What a run that died, or anyone, left under the names of the
+    # temporary files of a save (the database's <name>.tmp, the journal's
+    # <name>.taken.tmp): a link to another file, a FIFO. The save neither
+    # writes through the link nor waits on the FIFO: the file the link leads
+    # to is unchanged, the printout is taken, its event saved once.
+    for suffix in (".tmp", ".taken.tmp"):
+        for kind in ("a link to another file", "a FIFO"):
+            run = batch.Run(bindir, {})
+            database_path = os.path.join(run.dir, "talmir.evn")
+            with open(database_path, "w") as f:
+                f.write(HEADER + "\n")
+            other = os.path.join(run.dir, "other.txt")
+            with open(other, "w") as f:
+                f.write("not the database\n")
+            if kind == "a FIFO":
+                os.mkfifo(database_path + suffix)
+            else:
+                os.symlink(other, database_path + suffix)
+            text, line = event(6)
+            run.drop("a.prt", text)
+            name = "%s at talmir.evn%s" % (kind, suffix)
+            try:
+                result = subprocess.run([run.talmir, "/B"], cwd=run.dir, env=run.environment(),
+                                        capture_output=True, text=True, timeout=20)
+                code, out = result.returncode, result.stdout
+            except subprocess.TimeoutExpired:
+                code, out = "none (still running after 20 s)", ""
+            check(code == 0 and os.listdir(run.events) == [] and
+                  run.database() == [HEADER, line] and not os.path.islink(database_path),
+                  "%s: exit %s, left %s, database %s\n%s"
+                  % (name, code, os.listdir(run.events), run.database(), out))
+            check(open(other).read() == "not the database\n", "%s: the other file written" % name)
+            run.done()
+
+
 NEXT_PROCESS_ID = "/proc/sys/kernel/ns_last_pid"
 
 
@@ -577,7 +613,7 @@ def test_unreadable_printout_left_alone(bindir):
 def main():
     batch.run_tests((test_years_the_database_cannot_hold, test_states_of_a_run_that_died,
                      test_journal_trusted_only_for_printouts, test_damaged_journal_kept_aside,
-                     test_database_link_in_read_only_directory,
+                     test_database_link_in_read_only_directory, test_temporary_names_left_behind,
                      test_unreadable_printout_left_alone, test_sigkill_at_random_moments,
                      test_full_disk_on_display, test_full_disk_writer_appending),
                     on_display=True)

@@ -81,10 +81,10 @@ bool stage_event_database(bool final, StagedDatabase *staged)
     temporary_name(staged->temporary, sizeof staged->temporary);
     FILE *fp = nullptr;
     if (final) {
-        if (!open_with_retry(staged->temporary, "w", &fp))
+        if (!open_with_retry(staged->temporary, "w", &fp, create_save_file))
             return false;
     } else {
-        fp = platform_open_exclusive(staged->temporary, "w");
+        fp = create_save_file(staged->temporary, "w");
         if (fp == nullptr)
             return false;
     }

@@ -1,23 +1,44 @@
 // Services that the layers, the intake and the database share: opening a
-// file with sharing denied and retries, the wait between the attempts, and
-// the end of the map plot before a failure is reported.
+// file with sharing denied and retries, creating the temporary file of a
+// save, the wait between the attempts, and the end of the map plot before a
+// failure is reported.
 #include "map_geometry.h"
 #include "map_settings.h"
 
 #include "console_printf.h"
 #include "sharing.h"
+#include "tempfile.h"
 #include "vexil.h"
 #include "wall_clock.h"
 
+#include <cstdio>
 #include <ctime>
+#include <sys/file.h>
+#include <unistd.h>
 
 constexpr int OPEN_ATTEMPTS = 5;
 constexpr int32_t OPEN_RETRY_MS = 1000;
 
-bool open_with_retry(const char *path, const char *mode, FILE **stream)
+FILE *create_save_file(const char *path, const char *)
+{
+    // The name is this run's while it holds the database: what is there was
+    // left by a run that died, or put there. A link goes, not the file it
+    // leads to; a directory stays, and the creation fails.
+    unlink(path);
+    FILE *fp = platform_create_temp_file(path);
+    if (fp != nullptr && flock(fileno(fp), LOCK_EX | LOCK_NB) != 0) {
+        fclose(fp);
+        unlink(path);
+        return nullptr;
+    }
+    return fp;
+}
+
+bool open_with_retry(const char *path, const char *mode, FILE **stream,
+                     FILE *(*opener)(const char *path, const char *mode))
 {
     for (int attempt = 0; attempt < OPEN_ATTEMPTS; attempt++) {
-        FILE *fp = platform_open_exclusive(path, mode);
+        FILE *fp = opener(path, mode);
         if (fp != nullptr) {
             *stream = fp;
             return true;

@@ -1,12 +1,13 @@
 // The settings of the map display: the program-wide MapSettings record with
 // its pens and legend classes, the [TALMIR] section of talmir.ini, the check
-// of the settings, and the three small services that the map layers, the
+// of the settings, and the small services that the map layers, the
 // event intake and the event database share.
 #pragma once
 #include <cstdint>
 #include <cstdio>
 
 #include "paths.h"
+#include "sharing.h"
 
 // A float64 setting that was not given.
 constexpr double SETTING_NOT_GIVEN = -32767.0;
@@ -95,11 +96,19 @@ bool check_map_settings(void);
 // Prints the usage text and ends the process with exit code 1.
 [[noreturn]] void print_map_usage(void);
 
-// Opens path with fopen mode, reading and writing by others denied: up to
-// five attempts one second apart. Returns true with *stream set; after the
-// fifth failure ends the map plot, prints "ERROR: Unable to open: %s" and
-// returns false (*stream untouched).
-bool open_with_retry(const char *path, const char *mode, FILE **stream);
+// Creates path anew for writing, as the temporary file of a save that is
+// then renamed over the file it replaces (the mode is not used): whatever
+// is under the name is removed first (a link, not the file it leads to),
+// and a new regular file is created, never through a link nor waiting on a
+// FIFO, and locked. Returns the stream, or nullptr on failure.
+FILE *create_save_file(const char *path, const char *mode);
+
+// Opens path with opener (by default with fopen mode, reading and writing
+// by others denied): up to five attempts one second apart. Returns true
+// with *stream set; after the fifth failure ends the map plot, prints
+// "ERROR: Unable to open: %s" and returns false (*stream untouched).
+bool open_with_retry(const char *path, const char *mode, FILE **stream,
+                     FILE *(*opener)(const char *path, const char *mode) = platform_open_exclusive);
 
 // Waits the given number of milliseconds of the monotonic clock.
 void wait_ms(int32_t milliseconds);

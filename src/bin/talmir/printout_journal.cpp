@@ -85,7 +85,7 @@ bool write_printout_journal(const DatabaseIdentity *old, const DatabaseIdentity 
     char temporary[sizeof journal + sizeof TEMPORARY_SUFFIX];
     journal_name(journal, sizeof journal);
     snprintf(temporary, sizeof temporary, "%s%s", journal, TEMPORARY_SUFFIX);
-    FILE *fp = platform_open_exclusive(temporary, "w");
+    FILE *fp = create_save_file(temporary, "w");
     if (fp == nullptr)
         return false;
     bool written =
