@@ -533,5 +533,26 @@ class StationLimit(JoinCase):
             'joined, in input file 2: %s\n' % self.in2), result.err[-300:])
 
 
+class OutputSize(JoinCase):
+    """The size of the whole output is summed before anything is written: one
+    that a SUDS file cannot address (its positions are 32-bit) is refused,
+    where it was written past that size and could not be read back."""
+
+    def test_output_too_large(self):
+        # Two channels, each 1 sample (4 bytes) then 268435427 padded, then 1:
+        # 2 x (12 + 96 + 4 x 268435429) = 2147483648 bytes, one more than a
+        # SUDS file can hold, though each joined trace fits alone.
+        gap = 268435427
+        file1 = [sf.descrip_trace(name, T0, 'l', [1], 1.0) for name in ('STA1', 'STA2')]
+        file2 = [sf.descrip_trace(name, T0 + 1 + gap, 'l', [2], 1.0) for name in ('STA1', 'STA2')]
+        result = self.join(file1, file2, switches=['/W%d' % gap], code=1)
+        self.assertTrue(result.err.endswith(
+            'Analyzing input files...\nERROR: Output file would be 2147483648 bytes, more than a '
+            'SUDS file can hold (2147483647), no output written: %s\n' % self.out), result.err)
+        self.assertEqual(read_bytes(self.out), b'')
+        with open(os.path.join(self.dir, 'feldrin.log'), encoding='latin-1') as log:
+            self.assertIn('ERROR: Output file would be 2147483648 bytes', log.read())
+
+
 if __name__ == '__main__':
     harness.main()

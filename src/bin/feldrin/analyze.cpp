@@ -68,6 +68,14 @@ void note_trace(const JoinStation *station, JoinTrace *trace, int file_number,
     trace->data_type = static_cast<char>(body[SUDS_DESCRIPTRACE_DATA_TYPE]);
 }
 
+// Bytes that the structure just read takes when copied to the output, where
+// it is written with its type's body size and its data block.
+int64_t output_bytes(const SudsStructBuffer &buf)
+{
+    int64_t body = buf.type >= 0 && buf.type < SUDS_TYPE_COUNT ? suds_struct_size[buf.type] : 0;
+    return SUDS_TAG_SIZE + body + buf.data_length;
+}
+
 // Reads one input to its end. Returns false after reporting.
 bool analyze_one_input(JoinSession *session, int file_number)
 {
@@ -86,10 +94,12 @@ bool analyze_one_input(JoinSession *session, int file_number)
         }
         int32_t position = suds_struct_position(fd);
         if (kind == GLOBAL_LIST) {
-            if (session->global_count >= JOIN_MAX_STRUCTS)
+            if (session->global_count >= JOIN_MAX_STRUCTS) {
                 join_log_printf("WARNING: too many global structs in input file 1\n");
-            else
+            } else {
                 session->global_positions[session->global_count++] = position;
+                session->listed_bytes += output_bytes(buf);
+            }
             continue;
         }
         if (!find_or_add_join_station(buf.body, join_channel_of(buf.type, buf.body, session),
@@ -104,12 +114,14 @@ bool analyze_one_input(JoinSession *session, int file_number)
         int32_t *count = file_number == 1 ? &station->file1_count : &station->file2_count;
         int32_t *positions =
             file_number == 1 ? station->file1_positions : station->file2_positions;
-        if (*count >= JOIN_MAX_STRUCTS)
+        if (*count >= JOIN_MAX_STRUCTS) {
             join_log_printf("WARNING: too many structs for station %.5s%s in file %d\n",
                             station_name(station->key), join_channel_suffix(station),
                             file_number);
-        else
+        } else {
             positions[(*count)++] = position;
+            session->listed_bytes += output_bytes(buf);
+        }
     }
     if (status == 0) {
         join_log_printf("%s\n", suds_error_text());

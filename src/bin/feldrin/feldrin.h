@@ -68,6 +68,7 @@ struct JoinSession {
     char input2_path[PLATFORM_PATH_MAX];
     int32_t global_count;      // file-1 structures of no station
     int32_t global_positions[JOIN_MAX_STRUCTS];
+    int64_t listed_bytes;      // what the listed structures take in the output
 };
 
 // The output descriptor, its path and the padding window (/W).
@@ -130,8 +131,13 @@ bool find_or_add_join_station(const uint8_t *key, const uint8_t *long_id, int fi
 bool grow_join_stations(JoinSession *session);
 
 // Writes the file-1 global structures, then each station's structures and
-// trace. Returns true, or false after reporting the failure.
+// trace, once the whole output is known to fit a SUDS file. Returns true, or
+// false after reporting the failure.
 bool write_joined_output(JoinSession *session);
+
+// Bytes that the station's trace takes in the output: joined, copied alone,
+// or nothing (no trace, or one that cannot be joined and ends the run).
+int64_t joined_trace_bytes(const JoinStation *station);
 
 // Writes the current station's traces: joined when the second follows the
 // first closely enough, else the first alone. Returns false after reporting.

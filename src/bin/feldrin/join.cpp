@@ -1,7 +1,8 @@
 // Joining one channel's two traces: trace 1, then zero samples for a short
 // gap or trace 2 cut by the overlap, then trace 2, written as one trace
 // under trace 1's DescripTrace. Traces that cannot be joined soundly leave
-// trace 1 alone in the output, with a warning.
+// trace 1 alone in the output, with a warning. What becomes of a pair is
+// planned first, so that the output's size is known before it is written.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -88,17 +89,23 @@ bool write_zero_samples(int64_t count, int32_t sample_size, uint8_t *piece)
 }
 
 // The sample count of a trace, bounded by its data block.
-int32_t samples_in_block(const JoinTrace &trace, int32_t sample_size, const char *name,
-                         const char *suffix, int trace_number)
+int32_t samples_in_block(const JoinTrace &trace, int32_t sample_size)
 {
     int32_t in_block = trace.data_length / sample_size;
     if (trace.samples >= 0 && trace.samples <= in_block)
         return trace.samples;
-    int32_t samples = trace.samples < 0 ? 0 : in_block;
+    return trace.samples < 0 ? 0 : in_block;
+}
+
+// Warns when a trace's count was bounded by its data block.
+void warn_of_bounded_count(const JoinTrace &trace, int32_t samples, const char *name,
+                           const char *suffix, int trace_number)
+{
+    if (samples == trace.samples)
+        return;
     join_log_printf("WARNING: Station %.5s%s, trace %d has %ld samples, data for %ld\n", name,
                     suffix, trace_number, static_cast<long>(trace.samples),
                     static_cast<long>(samples));
-    return samples;
 }
 
 void report_mismatch(const char *name, const char *suffix, int32_t samples1,
@@ -139,7 +146,99 @@ bool gap_exceeds_window(const JoinTrace &trace1, const JoinTrace &trace2, double
                                  whole_sample_margin(rate, trace1.end, trace2.start);
 }
 
+// What becomes of one channel's two traces, decided before anything is
+// written, so that the size of the whole output is known beforehand.
+enum class JoinStep {
+    EARLIER,           // trace 2 starts before trace 1: trace 1 alone
+    BEYOND_WINDOW,     // the gap exceeds the padding window: trace 1 alone
+    BAD_RATE,          // trace 1 alone
+    TIMES_NOT_FINITE,  // trace 1 alone
+    TYPES_DIFFER,      // trace 1 alone
+    RATES_DIFFER,      // trace 1 alone
+    TOO_LONG,          // the joined trace cannot be written: the run fails
+    OVERLAP_TOO_LONG,  // trace 1 alone
+    JOIN,
+};
+
+struct JoinPlan {
+    JoinStep step;
+    double gap;           // seconds from trace 1's end to trace 2's start
+    int32_t sample_size;  // the rest is set from TOO_LONG on
+    int32_t samples1;     // counts bounded by the data blocks
+    int32_t samples2;
+    bool whole_samples;   // the gap is a whole number of samples
+    int64_t n;            // samples padded (> 0) or left out of trace 2 (< 0)
+    int64_t total;        // samples of the joined trace
+};
+
+JoinPlan plan_join(const JoinTrace &trace1, const JoinTrace &trace2)
+{
+    JoinPlan plan = {};
+    plan.gap = trace2.start - trace1.end;
+    const float rate = trace1.rate;
+    if (trace1.start > trace2.start)
+        plan.step = JoinStep::EARLIER;
+    else if (gap_exceeds_window(trace1, trace2, plan.gap))
+        plan.step = JoinStep::BEYOND_WINDOW;
+    else if (!(rate > 0.0f) || !std::isfinite(rate))
+        plan.step = JoinStep::BAD_RATE;
+    else if (!std::isfinite(plan.gap))
+        plan.step = JoinStep::TIMES_NOT_FINITE;
+    else if (trace2.data_type != trace1.data_type)
+        plan.step = JoinStep::TYPES_DIFFER;
+    // Trace 2's samples would be stamped at trace 1's rate.
+    else if (trace2.rate != rate)
+        plan.step = JoinStep::RATES_DIFFER;
+    else
+        plan.step = JoinStep::JOIN;
+    if (plan.step != JoinStep::JOIN)
+        return plan;
+
+    plan.sample_size = join_sample_size(trace1.data_type);
+    plan.samples1 = samples_in_block(trace1, plan.sample_size);
+    plan.samples2 = samples_in_block(trace2, plan.sample_size);
+    // A gap or overlap of whole samples (within the rounding of the times)
+    // pads or drops exactly that many; any other is rounded as it always
+    // was, below one sample to none, and warned of when written.
+    double gap_samples = samples_between(rate, trace1.end, trace2.start, &plan.whole_samples);
+    if (plan.whole_samples || std::fabs(plan.gap) >= 1.0 / rate) {
+        if (!(std::fabs(gap_samples) < SAMPLE_COUNT_LIMIT)) {
+            plan.step = JoinStep::TOO_LONG;
+            return plan;
+        }
+        plan.n = static_cast<int64_t>(std::round(gap_samples));
+    }
+    if (-plan.n > plan.samples2) {
+        plan.step = JoinStep::OVERLAP_TOO_LONG;
+        return plan;
+    }
+    plan.total = plan.samples1 + plan.n + plan.samples2;
+    if (plan.total * plan.sample_size > INT32_MAX)
+        plan.step = JoinStep::TOO_LONG;
+    return plan;
+}
+
 }  // namespace
+
+int64_t joined_trace_bytes(const JoinStation *station)
+{
+    const JoinTrace &trace1 = station->trace1;
+    const JoinTrace &trace2 = station->trace2;
+    if (trace1.position == JOIN_NO_TRACE && trace2.position == JOIN_NO_TRACE)
+        return 0;
+    const int64_t header = SUDS_TAG_SIZE + suds_struct_size[SudsType::DescripTrace];
+    if (trace1.position == JOIN_NO_TRACE)
+        return header + trace2.data_length;
+    if (trace2.position == JOIN_NO_TRACE)
+        return header + trace1.data_length;
+    JoinPlan plan = plan_join(trace1, trace2);
+    if (plan.step == JoinStep::JOIN)
+        return header + plan.total * plan.sample_size;
+    // The run ends at a trace that cannot be joined; nothing is written of it.
+    if (plan.step == JoinStep::TOO_LONG)
+        return 0;
+    return header + trace1.data_length;
+}
 
 bool join_traces(JoinSession *session)
 {
@@ -151,12 +250,12 @@ bool join_traces(JoinSession *session)
     char suffix[JOIN_SUFFIX_SIZE];
     snprintf(suffix, sizeof suffix, "%s", join_channel_suffix(station));
 
-    if (trace1.start > trace2.start) {
+    const JoinPlan plan = plan_join(trace1, trace2);
+    if (plan.step == JoinStep::EARLIER) {
         join_log_printf("WARNING: Station %.5s%s, trace 2 earlier than trace 1\n", name, suffix);
         return copy_trace_unchanged(session->input1, trace1.position, station, piece);
     }
-    double gap = trace2.start - trace1.end;
-    if (gap_exceeds_window(trace1, trace2, gap)) {
+    if (plan.step == JoinStep::BEYOND_WINDOW) {
         join_log_printf("WARNING: Station %.5s%s, trace 1 LST to trace 2 IST exceeds window!\n",
                         name, suffix);
         return copy_trace_unchanged(session->input1, trace1.position, station, piece);
@@ -169,56 +268,44 @@ bool join_traces(JoinSession *session)
         return false;
     }
     const float rate = trace1.rate;
-    if (!(rate > 0.0f) || !std::isfinite(rate)) {
+    switch (plan.step) {
+    case JoinStep::BAD_RATE:
         join_log_printf("WARNING: Station %.5s%s, sample rate %g, trace 1 copied alone\n", name,
                         suffix, static_cast<double>(rate));
         return copy_trace_unchanged(session->input1, trace1.position, station, piece);
-    }
-    if (!std::isfinite(gap)) {
+    case JoinStep::TIMES_NOT_FINITE:
         join_log_printf("WARNING: Station %.5s%s, trace times not finite, trace 1 copied alone\n",
                         name, suffix);
         return copy_trace_unchanged(session->input1, trace1.position, station, piece);
-    }
-    if (trace2.data_type != trace1.data_type) {
+    case JoinStep::TYPES_DIFFER:
         join_log_printf("WARNING: Station %.5s%s, data types %c and %c, trace 1 copied alone\n",
                         name, suffix, trace1.data_type, trace2.data_type);
         return copy_trace_unchanged(session->input1, trace1.position, station, piece);
-    }
-    // Trace 2's samples would be stamped at trace 1's rate.
-    if (trace2.rate != rate) {
+    case JoinStep::RATES_DIFFER:
         join_log_printf("WARNING: Station %.5s%s, sample rates %g and %g, trace 1 copied alone\n",
                         name, suffix, static_cast<double>(rate),
                         static_cast<double>(trace2.rate));
         return copy_trace_unchanged(session->input1, trace1.position, station, piece);
+    default:
+        break;
     }
-    const int32_t sample_size = join_sample_size(trace1.data_type);
-    const int32_t samples1 = samples_in_block(trace1, sample_size, name, suffix, 1);
-    const int32_t samples2 = samples_in_block(trace2, sample_size, name, suffix, 2);
-
-    // A gap or overlap of whole samples (within the rounding of the times)
-    // pads or drops exactly that many; any other is rounded as it always
-    // was, below one sample to none, and warned of below.
-    bool whole_samples = false;
-    double gap_samples = samples_between(rate, trace1.end, trace2.start, &whole_samples);
-    int64_t n = 0;
-    if (whole_samples || std::fabs(gap) >= 1.0 / rate) {
-        if (!(std::fabs(gap_samples) < SAMPLE_COUNT_LIMIT)) {
-            join_log_printf("ERROR: Station %.5s%s, joined trace too long\n", name, suffix);
-            return false;
-        }
-        n = static_cast<int64_t>(std::round(gap_samples));
+    const int32_t sample_size = plan.sample_size;
+    const int32_t samples1 = plan.samples1;
+    const int32_t samples2 = plan.samples2;
+    warn_of_bounded_count(trace1, samples1, name, suffix, 1);
+    warn_of_bounded_count(trace2, samples2, name, suffix, 2);
+    const int64_t n = plan.n;
+    if (plan.step == JoinStep::TOO_LONG) {
+        join_log_printf("ERROR: Station %.5s%s, joined trace too long\n", name, suffix);
+        return false;
     }
-    if (-n > samples2) {
+    if (plan.step == JoinStep::OVERLAP_TOO_LONG) {
         join_log_printf("WARNING: Station %.5s%s, overlap of %lld samples longer than trace 2, "
                         "trace 1 copied alone\n",
                         name, suffix, static_cast<long long>(-n));
         return copy_trace_unchanged(session->input1, trace1.position, station, piece);
     }
-    int64_t total = samples1 + n + samples2;
-    if (total * sample_size > INT32_MAX) {
-        join_log_printf("ERROR: Station %.5s%s, joined trace too long\n", name, suffix);
-        return false;
-    }
+    const int64_t total = plan.total;
 
     join_log_printf("Joining: %.5s:%c%s", name,
                     static_cast<char>(station->key[SUDS_STATID_COMPONENT]), suffix);
@@ -228,8 +315,8 @@ bool join_traces(JoinSession *session)
         join_log_printf(" %.2f second overlap.\n", -n / static_cast<double>(rate));
     else
         join_log_printf(" matched up.\n");
-    if (!whole_samples) {
-        double off_by = n / static_cast<double>(rate) - gap;
+    if (!plan.whole_samples) {
+        double off_by = n / static_cast<double>(rate) - plan.gap;
         join_log_printf("WARNING: Station %.5s%s, trace 2 is no whole number of samples from "
                         "trace 1: its samples stand %.6f seconds %s\n",
                         name, suffix, std::fabs(off_by), off_by < 0.0 ? "early" : "late");

@@ -1,5 +1,6 @@
 // FELDRIN's output: the file-1 global structures first, then per station
-// its file-1 and file-2 structures and its trace, joined or copied alone.
+// its file-1 and file-2 structures and its trace, joined or copied alone;
+// written only once its whole size is known to fit a SUDS file.
 #include <cstdio>
 
 #include "feldrin.h"
@@ -65,9 +66,32 @@ bool copy_single_trace(JoinSession *session, uint8_t *piece)
     return copy_trace_unchanged(session->input2, station->trace2.position, station, piece);
 }
 
+namespace {
+
+// True when the whole output fits what a SUDS file can address (its
+// positions are 32-bit); else false after the error, before anything is
+// written: past that size it could not be read back.
+bool output_fits(const JoinSession *session)
+{
+    int64_t bytes = session->listed_bytes;
+    for (int16_t i = 0; i < session->station_count; ++i)
+        bytes += joined_trace_bytes(&session->stations[i]);
+    if (bytes <= SUDS_MAX_FILE_BYTES)
+        return true;
+    join_log_printf("ERROR: Output file would be %lld bytes, more than a SUDS file can hold "
+                    "(%lld), no output written: %s\n",
+                    static_cast<long long>(bytes), static_cast<long long>(SUDS_MAX_FILE_BYTES),
+                    join_output_path);
+    return false;
+}
+
+}  // namespace
+
 bool write_joined_output(JoinSession *session)
 {
     static uint8_t piece[JOIN_PIECE];
+    if (!output_fits(session))
+        return false;
     for (int32_t i = 0; i < session->global_count; ++i) {
         if (!copy_struct_with_data(session->input1, session->global_positions[i]))
             return false;
