@@ -410,6 +410,37 @@ def render_with_ghostscript(bindir, run):
           "map: ghostscript bounding box %s %s" % (box, result.stderr[-300:]))
 
 
+def test_layer_files_of_another_kind(bindir):
+    # A layer file that is a directory or a FIFO cannot be opened as one:
+    # the run ends with the error of a file that cannot be opened, instead of
+    # drawing the map without the layer or waiting for a writer to the FIFO
+    # for ever. The runs go side by side: each spends the retries first.
+    cases = [("STATION_FILE", "a directory"), ("STATION_FILE", "a FIFO"),
+             ("LINE_DATA_FILE", "a FIFO"), ("ANNOTATION_FILE", "a directory")]
+    runs = []
+    for key, kind in cases:
+        run = Run(bindir, {key: "layer"})
+        layer = os.path.join(run.dir, "layer")
+        if kind == "a FIFO":
+            os.mkfifo(layer)
+        else:
+            os.mkdir(layer)
+        process = subprocess.Popen([run.talmir, "/B"], cwd=run.dir, env=run.environment(),
+                                   stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        runs.append((key, kind, run, layer, process))
+    for key, kind, run, layer, process in runs:
+        try:
+            out, _ = process.communicate(timeout=30)
+            code = process.returncode
+        except subprocess.TimeoutExpired:
+            process.kill()
+            out, _ = process.communicate()
+            code = "none (still running after 30 s)"
+        check(code == 1 and "ERROR: Unable to open: %s\n" % layer in out,
+              "%s as %s: exit %s\n%s" % (key, kind, code, out))
+        run.done()
+
+
 def test_settings(bindir):
     cases = [
         ({"EXTENT": None}, "ERROR: Map extent must be positive"),
@@ -573,7 +604,7 @@ def run_tests(tests, on_display=False):
 
 def main():
     run_tests((test_intake_both_layouts, test_database_forms, test_map_records,
-               test_line_on_grid_parallel, test_settings,
+               test_line_on_grid_parallel, test_settings, test_layer_files_of_another_kind,
                test_bad_printouts, test_hardcopy_failure, test_display_without_window,
                test_sigkill_keeps_events))
 

@@ -121,7 +121,7 @@ bool plot_stations(void)
     if (s.station_file[0] == '\0')
         return true;
     FILE *fp = nullptr;
-    if (!open_with_retry(s.station_file, "r", &fp))
+    if (!open_with_retry(s.station_file, "r", &fp, open_layer_file))
         return false;
     const float half = s.pens[PEN_STATION].size * 0.5f;
     const float h = s.pens[PEN_STATION_TEXT].size;
@@ -163,7 +163,7 @@ bool plot_annotations(void)
     if (s.annotation_file[0] == '\0')
         return true;
     FILE *fp = nullptr;
-    if (!open_with_retry(s.annotation_file, "r", &fp))
+    if (!open_with_retry(s.annotation_file, "r", &fp, open_layer_file))
         return false;
     vexil_line_type(0);
     char line[SHORT_LINE_SIZE];
@@ -285,7 +285,7 @@ bool plot_line_data(void)
     if (path[0] == '\0')
         return true;
     FILE *fp = nullptr;
-    if (!open_with_retry(path, "rb", &fp))
+    if (!open_with_retry(path, "rb", &fp, open_layer_file))
         return false;
     unsigned char first[LINE_RECORD_HEADER];
     if (fread(first, 1, sizeof first, fp) != sizeof first) {

@@ -19,6 +19,11 @@
 constexpr int OPEN_ATTEMPTS = 5;
 constexpr int32_t OPEN_RETRY_MS = 1000;
 
+FILE *open_layer_file(const char *path, const char *)
+{
+    return platform_open_regular_exclusive(path);
+}
+
 FILE *create_save_file(const char *path, const char *)
 {
     // The name is this run's while it holds the database: what is there was

@@ -96,6 +96,12 @@ bool check_map_settings(void);
 // Prints the usage text and ends the process with exit code 1.
 [[noreturn]] void print_map_usage(void);
 
+// Opens the layer file at path for reading (text or binary alike; the mode
+// is not used), reading and writing by others denied, only when it is a
+// regular file: a directory or a FIFO fails at once instead of reading as
+// empty or waiting for a writer. Returns the stream, or nullptr.
+FILE *open_layer_file(const char *path, const char *mode);
+
 // Creates path anew for writing, as the temporary file of a save that is
 // then renamed over the file it replaces (the mode is not used): whatever
 // is under the name is removed first (a link, not the file it leads to),
