@@ -113,6 +113,48 @@ def test_display(bin_dir, env, work):
     check(len(open(path, "rb").read()) == len(image) + 2 * 92, "P and coda saved after display")
 
 
+def test_file_replaced_during_display(bin_dir, env, work):
+    """A file renamed over the input while the picks are shown is not the
+    file the run holds: the picks are not appended to it. The run ends with
+    the ERROR naming the file, exit 1; the replacement and the file held (a
+    second link keeps it) are both left byte for byte."""
+    n = 3000
+    image = structure(7, descrip_trace(station_id("XX", "PICK", "Z"), 1.6e9, "i", n, 100.0,
+                                       -500.0, 500.0, long_id=long_station_id()),
+                      samples("i", ref.burst_trace(400, n=n)))
+    other = structure(7, descrip_trace(station_id("XX", "OTHER", "Z"), 1.6e9, "i", n, 100.0,
+                                       -500.0, 500.0, long_id=long_station_id()),
+                      samples("i", [0] * n))
+    path = os.path.join(work, "replaced.sud")
+    held = path + ".held"
+    replacement = path + ".new"
+    for name, data in ((path, image), (replacement, other)):
+        with open(name, "wb") as f:
+            f.write(data)
+    os.link(path, held)
+    run_env = dict(env, SUDS_ETC=os.path.join(work, "etc"))
+    program = subprocess.Popen([os.path.join(bin_dir, "neskar"), "/D", path], env=run_env,
+                               stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE)
+    window = new_window(env, set())
+    check(window is not None, "replaced: the trace shows a Neskar window")
+    if window is None:
+        program.kill()
+        program.communicate()
+        return
+    os.replace(replacement, path)
+    subprocess.run([os.path.join(bin_dir, "x_close_window"), window], env=env, timeout=TIMEOUT)
+    try:
+        out, _ = program.communicate(timeout=TIMEOUT)
+    except subprocess.TimeoutExpired:
+        program.kill()
+        out, _ = program.communicate()
+    message = ("ERROR: File in use by another program: %s\n" % path).encode()
+    check(program.returncode == 1 and message in out, "replaced: refused: %r" % out)
+    check(open(path, "rb").read() == other, "replaced: the replacement is left as it was")
+    check(open(held, "rb").read() == image, "replaced: the held file is left as it was")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--bin", required=True)
@@ -122,6 +164,7 @@ def main():
         env = dict(os.environ, DISPLAY=display)
         with tempfile.TemporaryDirectory() as work:
             test_display(bin_dir, env, work)
+            test_file_replaced_during_display(bin_dir, env, work)
     finally:
         server.kill()
         server.wait()

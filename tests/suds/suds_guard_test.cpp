@@ -4,6 +4,7 @@
 // independent writer's fixtures.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -49,6 +50,42 @@ TEST_F(SudsGuardTest, SecondHolderIsRefused)
     EXPECT_EQ(suds_guard_hold(&first, missing.c_str()), 0);
     EXPECT_EQ(std::string(suds_message),
               "ERROR: Unable to open file: " + missing + "\n       No such file or directory\n");
+}
+
+TEST_F(SudsGuardTest, OpenReachesOnlyTheHeldFile)
+{
+    const std::string path = scratch("opened.sud");
+    const std::vector<uint8_t> three = file_bytes(fixture("three.sud"));
+    put_file(path, three);
+    SudsGuard guard;
+    ASSERT_EQ(suds_guard_hold(&guard, path.c_str()), 1);
+    int16_t fd = suds_guard_open(&guard, SUDS_MODE_APPEND);
+    ASSERT_NE(fd, 0) << suds_message;
+    EXPECT_EQ(suds_tell(fd), 263);
+    EXPECT_EQ(suds_close(fd), 1);
+
+    // Another file renamed over the name: neither opened nor changed.
+    const std::string other = scratch("other.sud");
+    const std::vector<uint8_t> replacement(three.begin(), three.begin() + DESCRIP_TRACE_AT);
+    put_file(other, replacement);
+    ASSERT_EQ(rename(other.c_str(), path.c_str()), 0);
+    for (int32_t mode : {SUDS_MODE_READ_WRITE, SUDS_MODE_APPEND}) {
+        EXPECT_EQ(suds_guard_open(&guard, mode), 0);
+        EXPECT_EQ(std::string(suds_message), "ERROR: File in use by another program: " + path);
+    }
+    for (int16_t open_fd = 1; open_fd <= SUDS_MAX_FILES; open_fd++)
+        EXPECT_EQ(suds_check_descriptor(open_fd), 0) << "left open: " << open_fd;
+    EXPECT_EQ(file_bytes(path), replacement);
+    suds_guard_release(&guard);
+
+    const std::string missing = scratch("gone.sud");
+    put_file(missing, three);
+    ASSERT_EQ(suds_guard_hold(&guard, missing.c_str()), 1);
+    ASSERT_EQ(remove(missing.c_str()), 0);
+    EXPECT_EQ(suds_guard_open(&guard, SUDS_MODE_APPEND), 0);
+    EXPECT_EQ(std::string(suds_message),
+              "ERROR: Unable to open file: " + missing + "\n       No such file or directory\n");
+    suds_guard_release(&guard);
 }
 
 TEST_F(SudsGuardTest, WholeFilesAndFragments)

@@ -190,7 +190,7 @@ int16_t run_picker(void)
         console_printf("\n%s\n", suds_error_text());
         return 0;
     }
-    input_fd = suds_open(picker_settings.input_path, SUDS_MODE_READ_WRITE);
+    input_fd = suds_guard_open(&guard, SUDS_MODE_READ_WRITE);
     if (input_fd == 0) {
         console_printf("\n%s\n", suds_error_text());
         suds_guard_release(&guard);

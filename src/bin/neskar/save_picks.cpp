@@ -103,7 +103,7 @@ bool any_pick(int16_t count, PickTrace *traces)
 }
 
 // Rewrites the Features that exist, keeping their old bytes with the guard,
-// then reopens the file to append the others. Returns 1, or 0 after a
+// then reopens the held file to append the others. Returns 1, or 0 after a
 // printed failure, with input_fd 0 when the file is closed.
 int16_t write_picks(int16_t count, PickTrace *traces, SudsGuard *guard)
 {
@@ -123,7 +123,7 @@ int16_t write_picks(int16_t count, PickTrace *traces, SudsGuard *guard)
         return 0;
     }
 
-    input_fd = suds_open(picker_settings.input_path, SUDS_MODE_APPEND);
+    input_fd = suds_guard_open(guard, SUDS_MODE_APPEND);
     if (input_fd == 0) {
         console_printf("\n%s\n", suds_error_text());
         return 0;

@@ -137,7 +137,7 @@ int convert_prt_origin(void)
         console_printf("\n%s\n", suds_error_text());
         return 0;
     }
-    int16_t descriptor = suds_open(quental_paths.suds, SUDS_MODE_APPEND);
+    int16_t descriptor = suds_guard_open(&guard, SUDS_MODE_APPEND);
     if (descriptor == 0) {
         console_printf("\n%s\n", suds_error_text());
         suds_guard_release(&guard);

@@ -203,6 +203,13 @@ int16_t suds_check_descriptor(int16_t fd)
     return 0;
 }
 
+int suds_system_descriptor(int16_t fd)
+{
+    if (!suds_check_descriptor(fd))
+        return -1;
+    return fileno(slot_of(fd)->stream);
+}
+
 int16_t suds_open(const char *path, int32_t mode)
 {
     if (suds_files.open_count == 0) {

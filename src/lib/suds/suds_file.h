@@ -76,5 +76,9 @@ int16_t suds_rewind(int16_t fd);
 // "ERROR: Invalid file descriptor!" in suds_message.
 int16_t suds_check_descriptor(int16_t fd);
 
+// Returns the system's descriptor of the stream under fd, or -1 with
+// "ERROR: Invalid file descriptor!" when fd names no open file.
+int suds_system_descriptor(int16_t fd);
+
 // Upper-cases the letters a to z of the NUL-terminated text s in place.
 void str_upper(char *s);

@@ -75,6 +75,28 @@ int16_t suds_guard_hold(SudsGuard *guard, const char *path)
     return 1;
 }
 
+int16_t suds_guard_open(const SudsGuard *guard, int32_t mode)
+{
+    int16_t fd = suds_open(guard->path, mode);
+    if (fd == 0)
+        return 0;
+    struct stat held;
+    struct stat opened;
+    int stream = suds_system_descriptor(fd);
+    if (stream < 0 || fstat(guard->held, &held) != 0 || fstat(stream, &opened) != 0) {
+        suds_set_message("ERROR: Unable to open file: %s\n       %s\n", guard->path,
+                         strerror(errno));
+        suds_close(fd);
+        return 0;
+    }
+    if (held.st_dev != opened.st_dev || held.st_ino != opened.st_ino) {
+        suds_close(fd);
+        suds_set_message("ERROR: File in use by another program: %s", guard->path);
+        return 0;
+    }
+    return fd;
+}
+
 int16_t suds_guard_check_whole(const SudsGuard *guard, int16_t fd)
 {
     struct stat status;

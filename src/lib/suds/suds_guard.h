@@ -26,6 +26,14 @@ struct SudsGuard {
 // "ERROR: File in use by another program: <path>" when another run holds it.
 int16_t suds_guard_hold(SudsGuard *guard, const char *path);
 
+// Opens the held file under a SUDS descriptor (suds_open with mode, as the
+// path names it now) and makes sure the stream is on the file the guard
+// holds: a file that another program put in its place since, by a rename
+// over the name, is never read or written as if held. Returns the
+// descriptor, or 0 with the message of suds_open or "ERROR: File in use by
+// another program: <path>".
+int16_t suds_guard_open(const SudsGuard *guard, int32_t mode);
+
 // Walks the held file, open under the SUDS descriptor fd, from its start:
 // every structure must be readable and the last one, with its data block,
 // must end where the file ends (an empty file counts as whole). Returns 1
