@@ -332,4 +332,30 @@ TEST_F(IntakeTest, PrintoutAppendedWhileGivenBackDeletedOnceSaved)
     EXPECT_EQ(events_in_list(), 1);
 }
 
+TEST_F(IntakeTest, PrintoutRewrittenWhileGivenBackIsTakenAgain)
+{
+    // Taken, given back when the save fails, then written again in place
+    // (cut and rewritten, the same inode) with another event: the save that
+    // succeeds leaves it, as another printout, and the next scan takes its
+    // event. Neither event is lost.
+    const std::string blocker = top + "/talmir.evn.tmp";
+    ASSERT_EQ(mkdir(blocker.c_str(), 0700), 0);
+    drop("a.prt", 5);
+    scans(1, SCAN_NEW_EVENTS);
+    ASSERT_TRUE(exists("a.prt"));
+    struct stat before;
+    ASSERT_EQ(stat((events + "/a.prt").c_str(), &before), 0);
+    sleep_real_seconds(0.01);
+    drop("a.prt", 6);
+    struct stat after;
+    ASSERT_EQ(stat((events + "/a.prt").c_str(), &after), 0);
+    ASSERT_EQ(after.st_ino, before.st_ino);
+    ASSERT_EQ(rmdir(blocker.c_str()), 0);
+    sleep_real_seconds(0.01);   // 20 s: the save is tried again
+    scans(1, SCAN_NEW_EVENTS);
+    scans(2, SCAN_NOTHING);
+    EXPECT_FALSE(exists("a.prt"));
+    EXPECT_EQ(events_in_list(), 2);
+}
+
 }  // namespace

@@ -30,6 +30,9 @@ constexpr int64_t SAVE_WARNING_PERIOD_MS = 3600 * 1000;
 // A name in the event directory, with its NUL (a file name has at most 255
 // bytes; the claimed name too, or the claiming rename fails).
 constexpr size_t NAME_ROOM = 256;
+// How much of a printout's start, as it was when taken, is compared to tell
+// a writer's appending from a rewrite of the file.
+constexpr int64_t HEAD_BYTES_MAX = 64 * 1024;
 
 // One printout taken. Its event is in the list; saved says whether the
 // database holds it already (the file could not be deleted after the save).
@@ -44,6 +47,8 @@ struct NotedPrintout {
     bool saved;
     bool at_claimed;
     bool warned;   // that it could not be deleted
+    bool head_known;   // head holds the fingerprint of the file's start
+    uint64_t head;     // of its first bytes as taken (see is_taken_file)
 };
 
 static NotedPrintout *noted = nullptr;
@@ -123,11 +128,57 @@ static bool same_identity(const PrintoutIdentity *a, const PrintoutIdentity *b)
     return a->device == b->device && a->inode == b->inode;
 }
 
-// True when the file at path is the one of identity.
-static bool is_same_file(const char *path, const PrintoutIdentity *identity)
+// How many bytes from a printout's start its fingerprint covers: its size
+// when taken, up to HEAD_BYTES_MAX.
+static int64_t head_length(const PrintoutIdentity *identity)
 {
+    return identity->size < HEAD_BYTES_MAX ? identity->size : HEAD_BYTES_MAX;
+}
+
+// Writes into *fingerprint a hash (FNV-1a) of the first length bytes of
+// the regular file at path. Returns false when they cannot all be read.
+static bool head_fingerprint(const char *path, int64_t length, uint64_t *fingerprint)
+{
+    FILE *fp = platform_open_regular_exclusive(path);
+    if (fp == nullptr)
+        return false;
+    uint64_t hash = 14695981039346656037ULL;
+    int64_t left = length;
+    unsigned char block[4096];
+    while (left > 0) {
+        const size_t wanted = left < static_cast<int64_t>(sizeof block) ? static_cast<size_t>(left)
+                                                                         : sizeof block;
+        const size_t got = fread(block, 1, wanted, fp);
+        for (size_t i = 0; i < got; i++)
+            hash = (hash ^ block[i]) * 1099511628211ULL;
+        left -= static_cast<int64_t>(got);
+        if (got < wanted)
+            break;
+    }
+    fclose(fp);
+    *fingerprint = hash;
+    return left == 0;
+}
+
+// True when the file at path is the printout of entry: the same device and
+// inode, and, once it changed since it was taken, still the same start,
+// only lengthened by its writer. A file the writer cut and wrote again in
+// place (the same inode) holds another event and is not the one taken.
+// When its start cannot be read, the inode alone tells.
+static bool is_taken_file(const char *path, const NotedPrintout *entry)
+{
+    const PrintoutIdentity *taken = &entry->identity;
     PrintoutIdentity found;
-    return read_printout_identity(path, &found) && same_identity(&found, identity);
+    if (!read_printout_identity(path, &found) || !same_identity(&found, taken))
+        return false;
+    if (!entry->head_known || (found.size == taken->size &&
+                               found.changed_seconds == taken->changed_seconds &&
+                               found.changed_nanoseconds == taken->changed_nanoseconds))
+        return true;
+    if (found.size < taken->size)
+        return false;
+    uint64_t head = 0;
+    return !head_fingerprint(path, head_length(taken), &head) || head == entry->head;
 }
 
 // Grows the array of noted printouts by one at least. Returns false when
@@ -192,7 +243,10 @@ static NotedPrintout *note_printout(const char *name, const char *claimed,
 
 void note_taken_printout(const char *name, const char *claimed, const PrintoutIdentity *identity)
 {
-    note_printout(name, claimed, identity);
+    NotedPrintout *entry = note_printout(name, claimed, identity);
+    char path[CLAIMED_PATH_SIZE];
+    if (entry != nullptr && event_dir_path(claimed, path, sizeof path))
+        entry->head_known = head_fingerprint(path, head_length(identity), &entry->head);
 }
 
 // Lets go of the memory of the noted printouts that are no longer there: all
@@ -242,7 +296,7 @@ bool printout_noted(const char *name)
         }
         char path[MAP_PATH_SIZE];
         if (strcmp(own_name(entry), name) == 0 && event_dir_path(name, path, sizeof path) &&
-            is_same_file(path, &entry->identity))
+            is_taken_file(path, entry))
             return true;
     }
     return false;
@@ -276,10 +330,10 @@ static bool delete_saved_printout(NotedPrintout *entry)
     if (!entry->at_claimed) {
         if (platform_claim_file(path, claimed, sizeof claimed) != 0)
             return errno == ENOENT;
-        if (!is_same_file(claimed, &entry->identity) || !set_claimed_name(entry, claimed)) {
+        if (!is_taken_file(claimed, entry) || !set_claimed_name(entry, claimed)) {
             if (platform_rename_noreplace(claimed, path) != 0)
                 console_printf("WARNING: Unable to restore printout: %s\n", claimed);
-            return !is_same_file(path, &entry->identity);
+            return !is_taken_file(path, entry);
         }
         entry->at_claimed = true;
     }
@@ -501,7 +555,7 @@ static void act_on_journal_entry(const JournalEntry *line, bool held)
     memcpy(names, own, own_length + 1);
     memcpy(names + own_length + 1, claimed_at, strlen(claimed_at) + 1);
     NotedPrintout entry = {names, sizeof names - own_length - 1, *identity, true,
-                           at_claimed == ENTRY_FILE_REGULAR, false};
+                           at_claimed == ENTRY_FILE_REGULAR, false, false, 0};
     if (delete_saved_printout(&entry) || !make_room_for_printout(own, claimed_name(&entry)))
         return;
     NotedPrintout *kept = note_printout(own, claimed_name(&entry), identity);

@@ -11,9 +11,10 @@
 #include "event_list.h"
 
 // Which file a printout is. Its device and inode tell it (a file under its
-// name with others is another printout); its size and modification time, as
-// they were when it was taken, are only written to the journal, since a
-// writer may go on appending to it.
+// name with others is another printout); its size and modification time are
+// as they were when it was taken, since a writer may go on appending to it:
+// a file changed since then is still the printout taken when its start is
+// as it was then (printout_ledger.cpp).
 struct PrintoutIdentity {
     uint64_t device;
     uint64_t inode;
