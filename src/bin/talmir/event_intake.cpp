@@ -278,18 +278,22 @@ static FILE *open_printout(const char *path, PrintoutState *state)
 }
 
 // Opens and reads the printout at path up to its event line (into line,
-// PRINTOUT_LINE_SIZE bytes). Returns COMPLETE with *found as found (a
-// settled printout without a complete event line included), IN_PROGRESS for
-// one without a complete event line that changed within the settling time,
-// or why it could not be read.
+// PRINTOUT_LINE_SIZE bytes), the bytes read into *read_to (may be null).
+// Returns COMPLETE with *found as found (a settled printout without a
+// complete event line included), IN_PROGRESS for one without a complete
+// event line that changed within the settling time, or why it could not be
+// read.
 static PrintoutState look_at_printout(const char *path, bool summary, char *line,
-                                      PrtHemispheres *hemispheres, EventLine *found)
+                                      PrtHemispheres *hemispheres, EventLine *found,
+                                      int64_t *read_to = nullptr)
 {
     PrintoutState state = PRINTOUT_COMPLETE;
     FILE *fp = open_printout(path, &state);
     if (fp == nullptr)
         return state;
     *found = read_event_line(fp, summary, line, hemispheres);
+    if (read_to != nullptr)
+        *read_to = static_cast<int64_t>(ftello(fp));
     const bool in_progress = event_line_awaited(fp, *found);
     fclose(fp);
     if (*found == EVENT_LINE_READ_ERROR)
@@ -302,14 +306,16 @@ static PrintoutState look_at_printout(const char *path, bool summary, char *line
 // without its line end is read as it stands (its writer ended the file
 // there), and a file without an event line is REMOVED with a warning that
 // names it as path. An event line that cannot be a time and a place, or whose
-// year the database cannot store, gives no event (with a warning).
+// year the database cannot store, gives no event (with a warning). The
+// bytes read, through the event line, go into *head.
 static PrintoutState read_claimed_printout(const char *claimed, const char *path, bool summary,
-                                           ReadOutcome *outcome)
+                                           ReadOutcome *outcome, int64_t *head)
 {
     char line[PRINTOUT_LINE_SIZE];
     PrtHemispheres hemispheres = {false, false};
     EventLine found = EVENT_LINE_MISSING;
-    const PrintoutState state = look_at_printout(claimed, summary, line, &hemispheres, &found);
+    const PrintoutState state =
+        look_at_printout(claimed, summary, line, &hemispheres, &found, head);
     if (state != PRINTOUT_COMPLETE)
         return state;
     *outcome = READ_REMOVED;
@@ -371,8 +377,9 @@ static ReadOutcome take_claimed_printout(const char *name, const char *path, con
         return READ_FATAL;
     }
     ReadOutcome outcome = READ_LEFT;
+    int64_t head = -1;
     const PrintoutState state =
-        read_claimed_printout(claimed, path, is_summary_name(name), &outcome);
+        read_claimed_printout(claimed, path, is_summary_name(name), &outcome, &head);
     if (state != PRINTOUT_COMPLETE || outcome == READ_FATAL) {
         give_back(claimed, path);
         report_left(name, path, state);
@@ -385,7 +392,7 @@ static ReadOutcome take_claimed_printout(const char *name, const char *path, con
     }
     PrintoutIdentity identity = {};
     read_printout_identity(claimed, &identity);
-    note_taken_printout(name, claimed_name, &identity);
+    note_taken_printout(name, claimed_name, &identity, head);
     return outcome;
 }
 

@@ -30,8 +30,8 @@ constexpr int64_t SAVE_WARNING_PERIOD_MS = 3600 * 1000;
 // A name in the event directory, with its NUL (a file name has at most 255
 // bytes; the claimed name too, or the claiming rename fails).
 constexpr size_t NAME_ROOM = 256;
-// How much of a printout's start, as it was when taken, is compared to tell
-// a writer's appending from a rewrite of the file.
+// At most this much of a printout's start, through its event line as it
+// was when taken, is compared to tell a writer's appending from a rewrite.
 constexpr int64_t HEAD_BYTES_MAX = 64 * 1024;
 
 // One printout taken. Its event is in the list; saved says whether the
@@ -47,8 +47,9 @@ struct NotedPrintout {
     bool saved;
     bool at_claimed;
     bool warned;   // that it could not be deleted
-    bool head_known;   // head holds the fingerprint of the file's start
-    uint64_t head;     // of its first bytes as taken (see is_taken_file)
+    bool head_known;      // head holds the fingerprint of the file's start
+    int64_t head_bytes;   // how many bytes it covers
+    uint64_t head;        // of its first bytes as taken (see is_taken_file)
 };
 
 static NotedPrintout *noted = nullptr;
@@ -128,11 +129,13 @@ static bool same_identity(const PrintoutIdentity *a, const PrintoutIdentity *b)
     return a->device == b->device && a->inode == b->inode;
 }
 
-// How many bytes from a printout's start its fingerprint covers: its size
-// when taken, up to HEAD_BYTES_MAX.
-static int64_t head_length(const PrintoutIdentity *identity)
+// How many bytes from a printout's start its fingerprint covers: those
+// through its event line (head; its size when taken when not known), up to
+// HEAD_BYTES_MAX.
+static int64_t head_length(const PrintoutIdentity *identity, int64_t head)
 {
-    return identity->size < HEAD_BYTES_MAX ? identity->size : HEAD_BYTES_MAX;
+    const int64_t length = head >= 0 && head <= identity->size ? head : identity->size;
+    return length < HEAD_BYTES_MAX ? length : HEAD_BYTES_MAX;
 }
 
 // Writes into *fingerprint a hash (FNV-1a) of the first length bytes of
@@ -161,9 +164,10 @@ static bool head_fingerprint(const char *path, int64_t length, uint64_t *fingerp
 }
 
 // True when the file at path is the printout of entry: the same device and
-// inode, and, once it changed since it was taken, still the same start,
-// only lengthened by its writer. A file the writer cut and wrote again in
-// place (the same inode) holds another event and is not the one taken.
+// inode, and, once it changed since it was taken, still the same start
+// through its event line, whatever its writer added after it. A file cut
+// and written again in place (the same inode) with another event is not
+// the one taken.
 // When its start cannot be read, the inode alone tells.
 static bool is_taken_file(const char *path, const NotedPrintout *entry)
 {
@@ -175,10 +179,10 @@ static bool is_taken_file(const char *path, const NotedPrintout *entry)
                                found.changed_seconds == taken->changed_seconds &&
                                found.changed_nanoseconds == taken->changed_nanoseconds))
         return true;
-    if (found.size < taken->size)
+    if (found.size < entry->head_bytes)
         return false;
     uint64_t head = 0;
-    return !head_fingerprint(path, head_length(taken), &head) || head == entry->head;
+    return !head_fingerprint(path, entry->head_bytes, &head) || head == entry->head;
 }
 
 // Grows the array of noted printouts by one at least. Returns false when
@@ -241,12 +245,15 @@ static NotedPrintout *note_printout(const char *name, const char *claimed,
     return entry;
 }
 
-void note_taken_printout(const char *name, const char *claimed, const PrintoutIdentity *identity)
+void note_taken_printout(const char *name, const char *claimed, const PrintoutIdentity *identity,
+                         int64_t head)
 {
     NotedPrintout *entry = note_printout(name, claimed, identity);
     char path[CLAIMED_PATH_SIZE];
-    if (entry != nullptr && event_dir_path(claimed, path, sizeof path))
-        entry->head_known = head_fingerprint(path, head_length(identity), &entry->head);
+    if (entry == nullptr || !event_dir_path(claimed, path, sizeof path))
+        return;
+    entry->head_bytes = head_length(identity, head);
+    entry->head_known = head_fingerprint(path, entry->head_bytes, &entry->head);
 }
 
 // Lets go of the memory of the noted printouts that are no longer there: all
@@ -555,7 +562,7 @@ static void act_on_journal_entry(const JournalEntry *line, bool held)
     memcpy(names, own, own_length + 1);
     memcpy(names + own_length + 1, claimed_at, strlen(claimed_at) + 1);
     NotedPrintout entry = {names, sizeof names - own_length - 1, *identity, true,
-                           at_claimed == ENTRY_FILE_REGULAR, false, false, 0};
+                           at_claimed == ENTRY_FILE_REGULAR, false, false, 0, 0};
     if (delete_saved_printout(&entry) || !make_room_for_printout(own, claimed_name(&entry)))
         return;
     NotedPrintout *kept = note_printout(own, claimed_name(&entry), identity);

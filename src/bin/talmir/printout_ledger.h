@@ -13,8 +13,8 @@
 // Which file a printout is. Its device and inode tell it (a file under its
 // name with others is another printout); its size and modification time are
 // as they were when it was taken, since a writer may go on appending to it:
-// a file changed since then is still the printout taken when its start is
-// as it was then (printout_ledger.cpp).
+// a file changed since then is still the printout taken when its start,
+// through its event line, is as it was then (printout_ledger.cpp).
 struct PrintoutIdentity {
     uint64_t device;
     uint64_t inode;
@@ -30,8 +30,11 @@ bool make_room_for_printout(const char *name, const char *claimed);
 
 // Notes a printout whose event was just inserted into the list: its own
 // name and the claimed name its file is at now (names in the event
-// directory). Needs the room made before for the same names.
-void note_taken_printout(const char *name, const char *claimed, const PrintoutIdentity *identity);
+// directory), and head, how many bytes from its start hold its event line
+// (what its writer may no longer change; -1 when not known: its size as
+// taken). Needs the room made before for the same names.
+void note_taken_printout(const char *name, const char *claimed, const PrintoutIdentity *identity,
+                         int64_t head);
 
 // True when the file of name in the event directory (a claimed name, or the
 // own name of a printout given back) is one of the noted printouts: not to
