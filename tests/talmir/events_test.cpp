@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
 #include <fstream>
 #include <string>
@@ -238,10 +238,11 @@ TEST_F(EventListTest, LargeDatabaseLoadsQuickly)
             database << line;
         }
     }
-    const auto began = std::chrono::steady_clock::now();
+    // Processor time, not wall time: other tests running beside this one
+    // must not make a load of n log n look slow.
+    const std::clock_t began = std::clock();
     ASSERT_TRUE(create_event_list());
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    const double seconds = static_cast<double>(std::clock() - began) / CLOCKS_PER_SEC;
     const auto loaded = contents();
     ASSERT_EQ(loaded.size(), static_cast<size_t>(count));
     EXPECT_TRUE(std::is_sorted(loaded.begin(), loaded.end(),
