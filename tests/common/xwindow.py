@@ -8,7 +8,8 @@ import time
 
 
 def start_xvfb(screen="1066x853x24", timeout=10.0):
-    """Starts Xvfb on a free display; returns (process, display name)."""
+    """Starts Xvfb on a free display and waits until it answers a client;
+    returns (process, display name)."""
     read_end, write_end = os.pipe()
     server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", screen,
                                "-nolisten", "tcp"], pass_fds=(write_end,),
@@ -27,7 +28,18 @@ def start_xvfb(screen="1066x853x24", timeout=10.0):
     if not number.strip():
         server.kill()
         raise RuntimeError("Xvfb did not start")
-    return server, ":" + number.decode().strip()
+    display = ":" + number.decode().strip()
+    # On a busy machine a client that connects right after the server has
+    # named its display is now and then refused; the first program of a
+    # test must not be that client.
+    ready_env = dict(os.environ, DISPLAY=display)
+    while subprocess.run(["xdotool", "getdisplaygeometry"], env=ready_env,
+                         capture_output=True).returncode != 0:
+        if time.time() >= deadline:
+            server.kill()
+            raise RuntimeError("Xvfb does not answer")
+        time.sleep(0.05)
+    return server, display
 
 
 def xdotool(env, *args, timeout=10.0):
