@@ -17,6 +17,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'common'))
 from bin_unittest import refuse_sanitizer_report  # noqa: E402
@@ -218,6 +219,12 @@ def run_full_disk(bin_dir, program, root):
                               preexec_fn=None if limit is None else limited_file_size(limit))
         return done.returncode, done.stdout.decode('latin-1'), done.stderr.decode('latin-1')
 
+    # The plots show the time to the minute, and the strokes of its digits
+    # change a plot's size: the runs that size the plots and those that fail
+    # at one byte less than that size must fall within one minute.
+    seconds_into_minute = time.time() % 60
+    if seconds_into_minute > 40:
+        time.sleep(60.5 - seconds_into_minute)
     run('keep.sh', None)
     sizes = [os.path.getsize(os.path.join(home, 'kept', name))
              for name in os.listdir(os.path.join(home, 'kept'))]
