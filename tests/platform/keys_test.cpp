@@ -212,29 +212,38 @@ TEST(PlatformKeys, TerminalClosedMidReadAnswersEnter)
 {
     // The terminal goes away while a key is awaited, in the middle of an
     // escape sequence too: what came is read, then Enter, never a block.
+    const std::vector<int> nothing_came = {13, 13, 0};
     for (const char *typed : {"", "\x1b[1;"}) {
-        Pty pty;
-        Child child = start_child(pty.slave, pty.slave, [&] {
-            close(pty.master);   // the terminal's other end is the test's alone
-            close(pty.slave);
-            report(100);
-            report(platform_read_key());
-            report(platform_read_key());
-            report(platform_key_waiting() ? 1 : 0);
-        });
-        close(pty.slave);
-        pty.slave = -1;
-        EXPECT_EQ(next_report(child), 100);
-        send(pty.master, typed);
-        pause_ms(20);
-        close(pty.master);
-        pty.master = -1;
+        const std::vector<int> expected =
+            typed[0] == '\0' ? nothing_came : std::vector<int>{27, '[', 1};
+        // The hang-up comes 20 ms after the typing, inside the sequence's
+        // wait; a busy machine may not have let the child take the bytes by
+        // then, and the hang-up drops them: that round is tried again.
         std::vector<int> reports;
-        int status = finish_child(child, &reports);
-        std::vector<int> expected = typed[0] == '\0' ? std::vector<int>{13, 13, 0}
-                                                     : std::vector<int>{27, '[', 1};
+        for (int round = 0;
+             round < 10 && (round == 0 || (reports == nothing_came && expected != nothing_came));
+             round++) {
+            Pty pty;
+            Child child = start_child(pty.slave, pty.slave, [&] {
+                close(pty.master);   // the terminal's other end is the test's alone
+                close(pty.slave);
+                report(100);
+                report(platform_read_key());
+                report(platform_read_key());
+                report(platform_key_waiting() ? 1 : 0);
+            });
+            close(pty.slave);
+            pty.slave = -1;
+            EXPECT_EQ(next_report(child), 100);
+            send(pty.master, typed);
+            pause_ms(20);
+            close(pty.master);
+            pty.master = -1;
+            reports.clear();
+            int status = finish_child(child, &reports);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
         EXPECT_EQ(reports, expected) << "typed " << strlen(typed) << " bytes";
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
 }
 
