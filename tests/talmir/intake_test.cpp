@@ -135,6 +135,22 @@ protected:
                  hour);
         std::ofstream(events + "/" + name) << "  DATE    ORIGIN\n" << line;
     }
+    // Drops name and takes its event while every save fails (a directory
+    // stands where the save's temporary file goes): the printout is given
+    // back under its own name.
+    void take_while_saves_fail(const std::string &name, int hour)
+    {
+        ASSERT_EQ(mkdir((top + "/talmir.evn.tmp").c_str(), 0700), 0);
+        drop(name, hour);
+        scans(1, SCAN_NEW_EVENTS);
+        ASSERT_TRUE(exists(name));
+    }
+    // Lets saves succeed again, past the wait before the next try.
+    void let_saves_succeed()
+    {
+        ASSERT_EQ(rmdir((top + "/talmir.evn.tmp").c_str()), 0);
+        sleep_real_seconds(0.01);   // 20 s: the save is tried again
+    }
     // Runs count scans, each expected to give result; returns their output.
     static std::string scans(int count, int16_t result)
     {
@@ -317,15 +333,10 @@ TEST_F(IntakeTest, PrintoutAppendedWhileGivenBackDeletedOnceSaved)
     // Taken, given back when the save fails, then its writer adds a line
     // after the event line: the save that succeeds deletes it, and no later
     // scan takes its event again.
-    const std::string blocker = top + "/talmir.evn.tmp";
-    ASSERT_EQ(mkdir(blocker.c_str(), 0700), 0);
-    drop("a.prt", 5);
-    scans(1, SCAN_NEW_EVENTS);
-    ASSERT_TRUE(exists("a.prt"));
+    ASSERT_NO_FATAL_FAILURE(take_while_saves_fail("a.prt", 5));
     sleep_real_seconds(0.01);
     std::ofstream(events + "/a.prt", std::ios::app) << " STATION LINE AFTER THE EVENT\n";
-    ASSERT_EQ(rmdir(blocker.c_str()), 0);
-    sleep_real_seconds(0.01);   // 20 s: the save is tried again
+    ASSERT_NO_FATAL_FAILURE(let_saves_succeed());
     scans(1, SCAN_NOTHING);
     EXPECT_FALSE(exists("a.prt"));
     scans(3, SCAN_NOTHING);
@@ -338,11 +349,7 @@ TEST_F(IntakeTest, PrintoutRewrittenWhileGivenBackIsTakenAgain)
     // (cut and rewritten, the same inode) with another event: the save that
     // succeeds leaves it, as another printout, and the next scan takes its
     // event. Neither event is lost.
-    const std::string blocker = top + "/talmir.evn.tmp";
-    ASSERT_EQ(mkdir(blocker.c_str(), 0700), 0);
-    drop("a.prt", 5);
-    scans(1, SCAN_NEW_EVENTS);
-    ASSERT_TRUE(exists("a.prt"));
+    ASSERT_NO_FATAL_FAILURE(take_while_saves_fail("a.prt", 5));
     struct stat before;
     ASSERT_EQ(stat((events + "/a.prt").c_str(), &before), 0);
     sleep_real_seconds(0.01);
@@ -350,8 +357,7 @@ TEST_F(IntakeTest, PrintoutRewrittenWhileGivenBackIsTakenAgain)
     struct stat after;
     ASSERT_EQ(stat((events + "/a.prt").c_str(), &after), 0);
     ASSERT_EQ(after.st_ino, before.st_ino);
-    ASSERT_EQ(rmdir(blocker.c_str()), 0);
-    sleep_real_seconds(0.01);   // 20 s: the save is tried again
+    ASSERT_NO_FATAL_FAILURE(let_saves_succeed());
     scans(1, SCAN_NEW_EVENTS);
     scans(2, SCAN_NOTHING);
     EXPECT_FALSE(exists("a.prt"));

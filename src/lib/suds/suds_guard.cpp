@@ -44,6 +44,13 @@ bool write_all_at(int fd, const uint8_t *bytes, int32_t length, int64_t offset)
     return true;
 }
 
+// Leaves the message of a file that cannot be opened or looked at, as
+// suds_open words it, with the system's text of error.
+void set_open_message(const char *path, int error)
+{
+    suds_set_message("ERROR: Unable to open file: %s\n       %s\n", path, strerror(error));
+}
+
 }  // namespace
 
 int16_t suds_guard_hold(SudsGuard *guard, const char *path)
@@ -58,7 +65,7 @@ int16_t suds_guard_hold(SudsGuard *guard, const char *path)
         int error = errno;
         if (fd >= 0)
             close(fd);
-        suds_set_message("ERROR: Unable to open file: %s\n       %s\n", path, strerror(error));
+        set_open_message(path, error);
         return 0;
     }
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -67,7 +74,7 @@ int16_t suds_guard_hold(SudsGuard *guard, const char *path)
         if (error == EWOULDBLOCK)
             suds_set_message("ERROR: File in use by another program: %s", path);
         else
-            suds_set_message("ERROR: Unable to open file: %s\n       %s\n", path, strerror(error));
+            set_open_message(path, error);
         return 0;
     }
     guard->held = fd;
@@ -84,8 +91,7 @@ int16_t suds_guard_open(const SudsGuard *guard, int32_t mode)
     struct stat opened;
     int stream = suds_system_descriptor(fd);
     if (stream < 0 || fstat(guard->held, &held) != 0 || fstat(stream, &opened) != 0) {
-        suds_set_message("ERROR: Unable to open file: %s\n       %s\n", guard->path,
-                         strerror(errno));
+        set_open_message(guard->path, errno);
         suds_close(fd);
         return 0;
     }
@@ -101,8 +107,7 @@ int16_t suds_guard_check_whole(const SudsGuard *guard, int16_t fd)
 {
     struct stat status;
     if (fstat(guard->held, &status) != 0) {
-        suds_set_message("ERROR: Unable to open file: %s\n       %s\n", guard->path,
-                         strerror(errno));
+        set_open_message(guard->path, errno);
         return 0;
     }
     if (!suds_rewind(fd))
